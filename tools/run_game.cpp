@@ -21,8 +21,11 @@
 // leaves out the lines marked "# key" and ends at the first failed check.
 // Blank lines and lines starting with '#' are skipped. It prints each window opened and closed
 // (with its result), each game begun and ended (mission, result), the home camp's requirements
-// row and skill panel as they change ("camp: ..."), "mission: won" when a game's
-// script declares its mission won, the screenshots, and "quit" at the end. --size sets the
+// row and skill panel as they change ("camp: ..."), the user's lock as it changes ("game view: cursor
+// hidden, party bar disabled", then "... shown ... enabled"), each talk and note over a game with its
+// mission ("dialogue opened in \"<mission>\"", "note opened in \"<mission>\": \"<text>\""), each
+// scenery target that begins an animation ("target serial S animation A": the lever pulled), "mission: won"
+// when a game's script declares its mission won, the screenshots, and "quit" at the end. --size sets the
 // current profile's screen size for the run. --missing prints "missing picture <id>/<index>" or
 // "missing text <id>/<index>" for each picture or text the game asked for and the data lacks.
 // --sound-trace prints every sound and music piece that starts, as run_level does: the game's
@@ -43,9 +46,12 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
 #include "game/menus/TFMenuBuyBlazon.h"
 #include "game/menus/TFMenuCampaignMap.h"
+#include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuGraphics.h"
 #include "game/menus/TFMenuKeys.h"
 #include "game/menus/TFMenuLayout.h"
@@ -54,6 +60,7 @@
 #include "game/menus/TFMenuMissionInfo.h"
 #include "game/menus/TFMenuNewProfile.h"
 #include "game/menus/TFMenuOptions.h"
+#include "game/menus/TFMenuPopupText.h"
 #include "game/menus/TFMenuProfiles.h"
 #include "game/menus/TFMenuQuestion.h"
 #include "game/menus/TFMenuSound.h"
@@ -391,6 +398,16 @@ int main(int argc, char** argv)
                 std::printf("videos: intro %s, outro %s\n",
                             videos->IsWidgetHidden(&videos->GetIntroButton()) ? "hidden" : "shown",
                             videos->IsWidgetHidden(&videos->GetOutroButton()) ? "hidden" : "shown");
+            // A talk or a note over a game names the mission it is shown in.
+            if (TFCampaign* campaign = TFCampaign::GetInstance(); opened && TFGame::GetInstance() && campaign)
+            {
+                const std::string mission = MissionName(campaign->GetCurrentMission());
+                if (dynamic_cast<TFMenuDialogue*>(window))
+                    std::printf("dialogue opened in \"%s\"\n", mission.c_str());
+                if (auto* note = dynamic_cast<TFMenuPopupText*>(window))
+                    std::printf("note opened in \"%s\": \"%.40s\"\n", mission.c_str(),
+                                Narrow(note->GetTextWidget().GetText()).c_str());
+            }
             if (!opened)
                 std::printf("window closed: %s\n", ClosedText(window).c_str());
             std::fflush(stdout);
@@ -405,6 +422,9 @@ int main(int argc, char** argv)
     bool campRow = false;
     std::pair<u32, u32> campIcons{0, 0};
     bool rolling = false;
+    const std::string freeView = "game view: cursor shown, party bar enabled";
+    std::string gameView = freeView;
+    std::map<u32, u32> targetAnimations; // by serial, in the running game
     TFPassHook::Set(
         [&](TFPassHook::Kind kind)
         {
@@ -434,6 +454,29 @@ int main(int argc, char** argv)
                 // to them: a busy machine must not change where the characters stand.
                 game->GetEngine()->waitForPaths = 1;
                 g_lastOrigin = game->GetEngine()->origin;
+                // The user's lock shows as the game's pointer gone and its party bar disabled
+                // (only a change prints: a game starts with the user free).
+                if (kind == TFPassHook::kGame)
+                {
+                    const std::string view = std::string("game view: cursor ") +
+                                             (VXThreadedInput::IsThreadCursorEnabled() ? "shown" : "hidden") +
+                                             ", party bar " +
+                                             (game->characterSelection.IsEnabled() ? "enabled" : "disabled");
+                    if (view != gameView)
+                        std::printf("%s\n", view.c_str());
+                    gameView = view;
+                }
+                // The scenery's targets (the lever) as each begins an animation: a pull shows.
+                for (TFElement* e : game->GetEngine()->allElements.items)
+                    if (const auto* target = dynamic_cast<const TFElementTarget*>(e);
+                        target && target->GetSprite())
+                    {
+                        const u32 animation = target->GetSprite()->GetAnimation();
+                        auto [seen, fresh] = targetAnimations.try_emplace(target->serial, animation);
+                        if (!fresh && seen->second != animation)
+                            std::printf("target serial %u animation %u\n", target->serial, animation);
+                        seen->second = animation;
+                    }
                 if (game->GetEngine()->missionWon && !wonTold)
                 {
                     std::printf("mission: won\n");
@@ -488,6 +531,8 @@ int main(int argc, char** argv)
         [&](TFMission* mission) -> std::unique_ptr<TFOuterLoop::Game>
         {
             wonTold = false;
+            gameView = freeView;
+            targetAnimations.clear();
             std::printf("game begun: \"%s\"\n", MissionName(mission).c_str());
             std::fflush(stdout);
             return std::make_unique<PrintedGame>(TFOuterLoop::RunningGames()(mission), MissionName(mission));

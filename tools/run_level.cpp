@@ -41,7 +41,8 @@
 // --menu N load|save opens the savegame menu at frame N as the in-game menu's Load and Save buttons
 // do (with the game's thumbnail taken first); its passes count as frames and the input file
 // drives it. A savegame chosen to save is written at that frame's request step and one chosen to
-// load is read in place: "savegame menu: save|load <name> \"<title>\"" or "savegame menu: nothing".
+// load is read in place: "savegame menu: save|load <name> \"<title>\"" or "savegame menu: nothing";
+// after a save, the thumbnail written beside it ("savegame thumbnail written: W x H" or "none").
 //
 // --back-from <mission> runs the home camp as the band finds it coming back from that mission,
 // won: before it left, the hero and the first recruit worked in the fletchers' zone and the other
@@ -93,7 +94,8 @@
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame), every PC that went idle and each PC's
 // layer, sector, building or lift and whether off the map when they change, the outline switch
-// when it changes, and each patch's
+// when it changes, the dotted line drawn from a selected PC to its slot marks ("pc P slot line: x,y to
+// x,y" or "none") when it changes, and each patch's
 // state when it changes; at the end the selection, the PCs'
 // positions, for each PC that moved the frame of its last step (its arrival), and the least
 // distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
@@ -102,7 +104,9 @@
 // --element-trace lists the things lying on the level and then prints, per frame, each one taken, changed or
 // leaving the level, the ransom money's changes and each PC's supplies when they change ("element <frame>
 // ..."). --titbit-trace prints every overlay mark that comes or goes ("titbit <frame> added|gone kind K param
-// P owner kind O serial S", or "at x,y"). --preview-trace prints the cursor's flight preview when it changes
+// P owner kind O serial S", or "at x,y"), and each destination or icon mark as its drawing begins
+// ("titbit <frame> shown ... drawn at x,y") or ends ("hidden"). --preview-trace prints the cursor's flight
+// preview when it changes
 // ("preview <frame>: item I blocked B points N lands (x, y, z) layer L", or "preview <frame>: none") and each
 // ground mark it lays ("ground mark <frame>: (x, y) layer L"). Console replies are printed as "console:
 // <text>", and each frame that drew a view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with
@@ -126,6 +130,7 @@
 
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
@@ -155,6 +160,7 @@
 #include "game/start/TFPassHook.h"
 #include "game/start/TFStartup.h"
 #include "game/world/TFPositionInterface.h"
+#include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 #include "tools/AITrace.h"
 #include "tools/DemoTables.h"
@@ -638,6 +644,7 @@ int main(int argc, char** argv)
         });
     bool savegameMenuDone = false;
     bool savegameMenuRequest = false;
+    TFSaveGame* menuSaveGame = nullptr; // the savegame the menu chose
     bool saveAsked = false;
     game->frameHook = [&](TFGame& g)
     {
@@ -687,12 +694,24 @@ int main(int argc, char** argv)
         {
             std::printf("savegame menu: %s\n", g.lastRefusal.empty() ? (options.menuLoad ? "loaded" : "saved")
                                                                        : g.lastRefusal.c_str());
+            // The thumbnail the save wrote beside its file, by its picture's size.
+            if (!options.menuLoad && g.lastRefusal.empty())
+            {
+                VXPicture16 written;
+                const bool read = platform::FileSystem::Exists(menuSaveGame->GetPicturePath()) &&
+                                  written.Load(menuSaveGame->GetPicturePath());
+                read ? std::printf("savegame thumbnail written: %u x %u\n",
+                                   static_cast<unsigned>(written.GetWidth()),
+                                   static_cast<unsigned>(written.GetHeight()))
+                     : std::printf("savegame thumbnail written: none\n");
+            }
             savegameMenuRequest = false;
         }
         if (options.menuFrame >= 0 && done >= static_cast<u32>(options.menuFrame) && !savegameMenuDone)
         {
             savegameMenuDone = true;
             savegameMenuRequest = RunSavegameMenu(g, options.menuLoad);
+            menuSaveGame = g.requestSaveGame;
         }
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {

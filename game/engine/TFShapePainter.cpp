@@ -104,8 +104,8 @@ void TFShapePainter::DrawBox(const VXGeoBoundingBox2D& box, u16 colour) const
     drawManager->Fill(surface, &screen, colour);
 }
 
-void TFShapePainter::DrawDottedLine(const VXGeoPoint2D& from, const VXGeoPoint2D& to, float& phase,
-                                    float spacing, float halfSize, u32 colour) const
+u32 TFShapePainter::DrawDottedLine(const VXGeoPoint2D& from, const VXGeoPoint2D& to, float& phase,
+                                   float spacing, float halfSize, u32 colour) const
 {
     const VXGeoVector2D d = to - from;
     const float length = d.GetLength(1.0f);
@@ -113,7 +113,7 @@ void TFShapePainter::DrawDottedLine(const VXGeoPoint2D& from, const VXGeoPoint2D
     {
         if (length > 0.0f)
             phase -= length; // shorter than the gap: the next segment goes on counting
-        return;
+        return 0;
     }
     const VXGeoVector2D unit = d / length;
     VXGeoPoint2D centre = from + unit * phase;
@@ -121,7 +121,8 @@ void TFShapePainter::DrawDottedLine(const VXGeoPoint2D& from, const VXGeoPoint2D
     const u32 steps = spacing > 0.0f ? static_cast<u32>((length - phase) / spacing) : 0;
     phase = static_cast<float>(steps) * spacing + (spacing - (length - phase));
     if (!drawManager || !IsValid())
-        return;
+        return 0;
+    u32 drawn = 0;
     for (u32 i = 0; i <= steps; ++i, centre += step)
     {
         const VXGeoBoundingBox2D dot(centre.x - halfSize, centre.y - halfSize, centre.x + halfSize,
@@ -131,7 +132,9 @@ void TFShapePainter::DrawDottedLine(const VXGeoPoint2D& from, const VXGeoPoint2D
             continue;
         const VXGeoBoundingBox2D screen(ToScreen(inside.min), ToScreen(inside.max));
         drawManager->Fill(surface, &screen, static_cast<u16>(colour));
+        ++drawn;
     }
+    return drawn;
 }
 
 void TFShapePainter::FillPolygon(const VXGeoPolygon2D& polygon, u32 colour, u32 alpha) const

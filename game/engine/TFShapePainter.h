@@ -45,9 +45,9 @@ public:
     void DrawBox(const VXGeoBoundingBox2D& box, u16 colour) const;
     // Filled squares of half size `halfSize` every `spacing` units along the segment. `phase` is
     // how far the first dot lies from `from`; it comes back as where the next segment of a chain
-    // puts its first dot.
-    void DrawDottedLine(const VXGeoPoint2D& from, const VXGeoPoint2D& to, float& phase, float spacing,
-                        float halfSize, u32 colour) const;
+    // puts its first dot. Returns the dots drawn.
+    u32 DrawDottedLine(const VXGeoPoint2D& from, const VXGeoPoint2D& to, float& phase, float spacing,
+                       float halfSize, u32 colour) const;
     // The polygon filled translucently over the map picture: colour 0xRRGGBB, alpha 0 to 256.
     void FillPolygon(const VXGeoPolygon2D& polygon, u32 colour, u32 alpha) const;
     // The outline of a circle lying on the ground (an ellipse flattened by the map's angle), and of

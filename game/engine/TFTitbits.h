@@ -9,6 +9,7 @@
 #include "VXLibNG/VXTypes.h"
 #include "VXLibNG/VXViewport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,12 @@ public:
     void DrawTitbit(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& viewBox, u16 index);
     // The dotted links from a selected PC to the marks of its action slots.
     bool DrawSlotLinks(const TFElementActorPC* pc);
+    // Told of each destination or icon mark drawn, at its point on the map, and of each slot
+    // link drawn with the dots it set; the tools print them, the game leaves them empty.
+    static inline std::function<void(const TFTitbit& mark, const VXGeoPoint2D& at)> markDrawn;
+    static inline std::function<void(const TFElementActorPC& pc, const VXGeoPoint2D& from,
+                                     const VXGeoPoint2D& to, u32 dots)>
+        slotLinkDrawn;
 
     // --- Texts (on the back buffer) ---
     bool DrawText(const std::u16string& text, const VXGeoBoundingBox2D& box, u32 flags);

@@ -278,7 +278,10 @@ void TFTitbits::DrawTitbit(VXSurfaceId surface, float zoom, const VXGeoBoundingB
         }
         if (mark.kind == TitbitKindIconTwin)
             corner.x += 3.0f;
-        DrawSprite(surface, zoom, viewBox, 6, frame, corner, anchor, mark.layer, 1, 0, 0, BlitTranslucent);
+        if (DrawSprite(surface, zoom, viewBox, 6, frame, corner, anchor, mark.layer, 1, 0, 0,
+                       BlitTranslucent) &&
+            markDrawn)
+            markDrawn(mark, anchor);
         return;
     }
     case TitbitKindNumber:
@@ -338,7 +341,9 @@ void TFTitbits::DrawTitbit(VXSurfaceId surface, float zoom, const VXGeoBoundingB
             return;
         const u16 frame = frameIn(24, mark.frame);
         const VXGeoPoint2D corner = Floor(point.x - widthOf(24, frame) * 0.5f, point.y - heightOf(24, frame) * 0.5f);
-        DrawSprite(surface, zoom, viewBox, 24, frame, corner, point, mark.layer, 1, 0, 0, BlitHalf);
+        if (DrawSprite(surface, zoom, viewBox, 24, frame, corner, point, mark.layer, 1, 0, 0, BlitHalf) &&
+            markDrawn)
+            markDrawn(mark, point);
         return;
     }
     case TitbitKindCursorMark:
@@ -420,7 +425,9 @@ bool TFTitbits::DrawSlotLinks(const TFElementActorPC* pc)
             }
             else
                 to = mark.owner->GetMapPoint();
-            painter->DrawDottedLine(from, to, phase, 10.0f, 1.0f, 0);
+            const u32 dots = painter->DrawDottedLine(from, to, phase, 10.0f, 1.0f, 0);
+            if (dots && slotLinkDrawn)
+                slotLinkDrawn(*pc, from, to, dots);
             from = to;
             break;
         }

@@ -221,6 +221,11 @@ void TFSound::SetListener(const VXGeoPoint2D& point, float zoom)
     {
         geometry.listener = point;
         voicesChanged = true;
+        // A speech said at the listener (a PC's own voice) goes where the listener goes: one that
+        // stayed behind would fall silent when the camera leaves, as a cut-scene's jump does.
+        for (TFSoundVoice& voice : voices)
+            if (voice.atListener)
+                voice.point = ListenerPoint();
     }
     if (zoom != geometry.zoom)
     {
@@ -233,6 +238,11 @@ void TFSound::SetListener(const VXGeoPoint2D& point, float zoom)
         const float origin[3] = {0.0f, 0.0f, 0.0f};
         m_library->SetListenerAttributes(origin, origin, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f);
     }
+}
+
+VXGeoPoint2D TFSound::ListenerPoint() const
+{
+    return use3D ? VXGeoPoint2D(geometry.listener.x - 20.0f, geometry.listener.y - 20.0f) : geometry.listener;
 }
 
 void TFSound::ResetListener(const VXGeoPoint2D& point, float zoom)
@@ -585,9 +595,9 @@ void TFSound::PlaySpeech(u32 placement, u32 speechCode, u16 remark, i32 variant,
     request.soundId = (speechCode & 0xFFFF0000u) | remark;
     request.parameter = static_cast<u32>(variant);
     request.speaker = speaker;
-    if (placement == 0 || !point)
-        request.point = use3D ? VXGeoPoint2D(geometry.listener.x - 20.0f, geometry.listener.y - 20.0f)
-                              : geometry.listener;
+    request.atListener = placement == 0 || !point;
+    if (request.atListener)
+        request.point = ListenerPoint();
     else
         request.point = *point;
     QueueVoice(request);

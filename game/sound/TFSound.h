@@ -164,6 +164,9 @@ private:
     struct QueuedEffect;
     static std::vector<QueuedEffect>& OneShotQueue();
 
+    // Where a speech said at the listener is heard: the listener, moved by (-20, -20) in 3D.
+    VXGeoPoint2D ListenerPoint() const;
+
     TFSoundCacheEntry* EntryFor(const TFSoundRequest& request, bool touch);
     i32 PlayRequest(const TFSoundRequest& request, TFSoundChannelParams& params, u32 samplePosition);
     i32 PlayEntry(const TFSoundRequest& request, TFSoundCacheEntry& entry, TFSoundChannelParams& params,

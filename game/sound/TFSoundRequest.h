@@ -31,6 +31,7 @@ struct TFSoundRequest
     u32 parameter = 0;
     TFSoundSource* source = nullptr;
     TFElement* speaker = nullptr;
+    bool atListener = false; // a speech said at the listener, wherever it moves
 };
 
 // A long sound that lives for its sample's duration whether it is heard or not: started when it

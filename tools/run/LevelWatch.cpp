@@ -9,6 +9,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteLevel.h"
+#include "game/engine/TFTitbits.h"
 #include "game/interface/TFMinimap.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/start/TFGame.h"
@@ -70,11 +71,22 @@ LevelWatch::LevelWatch()
 {
     TFSpriteLevel::edgesDrawn = [this](const TFSprite& sprite, u32 pixels)
     { m_edgePixels[&sprite] += pixels; };
+    TFTitbits::slotLinkDrawn =
+        [this](const TFElementActorPC& pc, const VXGeoPoint2D& from, const VXGeoPoint2D& to, u32)
+    {
+        std::string& line = m_slotLines[&pc];
+        char link[64];
+        std::snprintf(link, sizeof link, "%s%.0f,%.0f to %.0f,%.0f", line.empty() ? "" : ", ",
+                      static_cast<double>(from.x), static_cast<double>(from.y), static_cast<double>(to.x),
+                      static_cast<double>(to.y));
+        line += link;
+    };
 }
 
 LevelWatch::~LevelWatch()
 {
     TFSpriteLevel::edgesDrawn = nullptr;
+    TFTitbits::slotLinkDrawn = nullptr;
 }
 
 void LevelWatch::Print(TFEngine& engine, u32 frame)
@@ -119,6 +131,16 @@ void LevelWatch::Print(TFEngine& engine, u32 frame)
         m_edgeShown[e] = pixels;
     }
     m_edgePixels.clear();
+    // The dotted line from each selected PC through the marks of its action slots, by its links.
+    for (TFElement* e : engine.pcs.items)
+    {
+        const auto drawn = m_slotLines.find(e);
+        const std::string line = drawn == m_slotLines.end() ? std::string() : drawn->second;
+        if (line != m_slotShown[e])
+            std::printf("  pc %u slot line: %s\n", e->GetStartIndex(), line.empty() ? "none" : line.c_str());
+        m_slotShown[e] = line;
+    }
+    m_slotLines.clear();
     m_debugDisplays.Print();
     // The debug overlay (frame times and the sound panel) that End switches, off at the start.
     const bool overlay = TFMessenger::Instance().overlayFlag != 0;

@@ -2,11 +2,11 @@
 
 // The trace run_level prints of a running level, frame by frame, each line when what it tells
 // changes: the selection, the minimap, the group mode and the posture arrows; for every PC its
-// edge line behind the scenery, its moves, its idling, its posture, its deeds, the body it bears, its
-// partner, where it stands and its selection flash; each patch's state; for every NPC its state, its fatigue
-// when made weary, its sinking, its sector when posted, its raised shield, its flight and the events its mind
-// was handed. At the end: the selection and the PCs' places, their arrivals and the least distance between
-// two PCs.
+// edge line behind the scenery, the dotted line to its slot marks, its moves, its idling, its posture, its
+// deeds, the body it bears, its partner, where it stands and its selection flash; each patch's state; for
+// every NPC its state, its fatigue when made weary, its sinking, its sector when posted, its raised shield,
+// its flight and the events its mind was handed. At the end: the selection and the PCs' places, their
+// arrivals and the least distance between two PCs.
 
 #include "tools/run/DebugDisplayWatch.h"
 
@@ -26,7 +26,8 @@ class TFSprite;
 class LevelWatch
 {
 public:
-    // While it lives, the edge lines the outline switch draws are counted for its frames.
+    // While it lives, the edge lines the outline switch draws and the slot lines drawn from the
+    // selected PCs are gathered for its frames.
     LevelWatch();
     ~LevelWatch();
     LevelWatch(const LevelWatch&) = delete;
@@ -64,6 +65,8 @@ private:
     DebugDisplayWatch m_debugDisplays;           // what the debug displays drew
     std::map<const TFSprite*, u32> m_edgePixels; // drawn this frame, by sprite
     std::map<TFElement*, u32> m_edgeShown;       // each PC's edge line last printed
+    std::map<const TFElement*, std::string> m_slotLines; // drawn this frame, by PC
+    std::map<TFElement*, std::string> m_slotShown;       // each PC's slot line last printed
     std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;
     std::map<TFElement*, bool> m_flashing;

@@ -106,9 +106,10 @@ TEST_F(PainterFixture, DottedChainsCarryTheirPhaseFromSegmentToSegment)
     // Two straight segments of 15 units, spacing 10: dots at 0 and 10, then at 5 and 15 of the
     // second (20 and 30 of the chain), leaving the phases 5 and 10.
     // Each dot is the square of half size 1 around its centre: two pixels left of it and on it.
-    painter->DrawDottedLine({101, 201}, {116, 201}, phase, 10.0f, 1.0f, 0xFFFF);
+    // Each segment tells the dots it drew (the run tools print a slot's line by them).
+    EXPECT_EQ(painter->DrawDottedLine({101, 201}, {116, 201}, phase, 10.0f, 1.0f, 0xFFFF), 2u);
     EXPECT_FLOAT_EQ(phase, 5.0f);
-    painter->DrawDottedLine({116, 201}, {131, 201}, phase, 10.0f, 1.0f, 0xFFFF);
+    EXPECT_EQ(painter->DrawDottedLine({116, 201}, {131, 201}, phase, 10.0f, 1.0f, 0xFFFF), 2u);
     EXPECT_FLOAT_EQ(phase, 10.0f);
     std::string expected(40, '.');
     for (int x : {0, 1, 10, 11, 20, 21, 30, 31})
@@ -118,7 +119,7 @@ TEST_F(PainterFixture, DottedChainsCarryTheirPhaseFromSegmentToSegment)
     EXPECT_EQ(Picture()[2], std::string(40, '.'));
     // A segment shorter than the gap draws nothing and uses up part of it.
     Make(40, 3);
-    painter->DrawDottedLine({101, 201}, {105, 201}, phase, 10.0f, 1.0f, 0xFFFF);
+    EXPECT_EQ(painter->DrawDottedLine({101, 201}, {105, 201}, phase, 10.0f, 1.0f, 0xFFFF), 0u);
     EXPECT_FLOAT_EQ(phase, 6.0f);
     EXPECT_EQ(Picture()[0], std::string(40, '.'));
 }

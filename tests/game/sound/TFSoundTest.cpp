@@ -214,6 +214,23 @@ TEST_F(SoundTest, SpeakersHearWhenTheirSpeechEnds)
     EXPECT_EQ(speaker.ended, std::vector<u16>({9}));
 }
 
+// A PC's speech is said at the listener and stays with it: a camera that jumps away on the tick
+// it is said (a cut-scene's) leaves it audible; a speech said where its speaker stands stays there.
+TEST_F(SoundTest, ASpeechSaidAtTheListenerGoesWithIt)
+{
+    Open();
+    StartLevel({});
+    sound->SetListener(VXGeoPoint2D(400, 500), 1.0f);
+    ListeningActor pc, npc;
+    const VXGeoPoint2D where(400, 500);
+    sound->PlaySpeech(0, 0x49564154, 3, -1, &where, &pc);
+    sound->PlaySpeech(2, 0x49564154, 5, -1, &where, &npc);
+    sound->SetListener(VXGeoPoint2D(700, 840), 1.0f);
+    ASSERT_EQ(sound->GetVoices().size(), 2u);
+    EXPECT_EQ(sound->GetVoices().front().point, VXGeoPoint2D(700, 840));
+    EXPECT_EQ(sound->GetVoices().back().point, where);
+}
+
 // The mood follows the weights: ties go to the quieter mood, fight only when it leads.
 TEST_F(SoundTest, MusicModesFollowTheWeights)
 {
