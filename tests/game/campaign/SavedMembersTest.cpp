@@ -213,7 +213,8 @@ std::vector<std::string> ClassesWithARecord(const std::string& header)
     for (auto it = std::sregex_iterator(text.begin(), text.end(), head); it != std::sregex_iterator(); ++it)
     {
         const std::string name = (*it)[2];
-        if (std::find(names.begin(), names.end(), name) == names.end() && !RecordDeclarations(header, name).empty())
+        if (std::find(names.begin(), names.end(), name) == names.end() &&
+            !RecordDeclarations(header, name).empty())
             names.push_back(name);
     }
     return names;
@@ -293,7 +294,8 @@ TEST(SavedMembers, EveryClassWithARecordInTheGameIsListed)
         for (const std::string& name : ClassesWithARecord(ReadSource(relative)))
         {
             ++found;
-            EXPECT_TRUE(listed.count(name)) << name << " (" << relative << ") writes a record the list leaves out";
+            EXPECT_TRUE(listed.count(name))
+                << name << " (" << relative << ") writes a record the list leaves out";
         }
     }
     EXPECT_GE(found, listed.size());
