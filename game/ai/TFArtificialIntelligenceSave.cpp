@@ -16,6 +16,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFSectorArchery.h"
+#include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSeekPoint.h"
 #include "game/world/TFTacticLists.h"
 #include "game/world/TFWayPoint.h"
@@ -391,7 +392,15 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         return false;
     if (!Nested(SerializeBuilding(building, file)))
         return false;
-    if (reading)
+    // The entrance held with the building, by its place among the building's doors: the door
+    // nearest the last movement target need not be the one the soldier ran to. Older savegames
+    // take that nearest door.
+    if (version >= ArchiveHeldEntranceAndMapExit)
+    {
+        if (!Nested(SerializeBuildingEntry(file)))
+            return false;
+    }
+    else if (reading)
         RestoreBuildingEntry();
     if (!Nested(SerializeList(objects, file, ListObjects)))
         return false;
@@ -567,6 +576,35 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
     default:
         return true;
     }
+}
+
+bool TFArtificialIntelligence::SerializeBuildingEntry(VXFile& file)
+{
+    constexpr u16 kNoDoor = 65535;
+    u16 index = kNoDoor;
+    if (!file.IsReading() && building)
+        for (i32 i = 0; i < building->doors.GetCount() && i < kNoDoor; ++i)
+            if (*building->doors.GetAt(i) == buildingEntry)
+            {
+                index = static_cast<u16>(i);
+                break;
+            }
+    if (!Transfer(file, &index, 2))
+        return false;
+    if (!file.IsReading())
+        return true;
+    if (index == kNoDoor)
+    {
+        buildingEntry = nullptr;
+        return true;
+    }
+    if (!building || static_cast<i32>(index) >= building->doors.GetCount() || !*building->doors.GetAt(index))
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "an entrance its building does not have");
+        return false;
+    }
+    buildingEntry = *building->doors.GetAt(index);
+    return true;
 }
 
 bool TFArtificialIntelligence::SerializeBuilding(TFSectorBuilding*& slot, VXFile& file)

@@ -5,8 +5,10 @@
 
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/world/TFSectorBuilding.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -161,6 +163,83 @@ TEST_F(AISave, TheMarkOfAChosenLootVictimReadsBack)
     std::string damaged = marked;
     damaged[static_cast<size_t>(at)] = 2;
     EXPECT_FALSE(Read(*fresh, damaged, ArchiveLootVictimMark));
+}
+
+// The entrance a soldier ran to stays held with his building across a save, though another of its
+// doors lies nearer his last movement target: a group he calls from inside gathers there, as
+// without the save. Older records take the nearest door; a door the building lacks is refused.
+TEST_F(AISave, TheEntranceHeldWithABuildingReadsBack)
+{
+    grid::FarmEntry farm{true, {}};
+    for (uint16_t x : {300, 900})
+    {
+        grid::Door door;
+        door.type = 1;
+        door.a = {x, 380, 0, 0};
+        door.x = x, door.y = 400;
+        door.b = {x, 420, 65535, 0};
+        farm.doors.push_back(door);
+    }
+    LoadLevel({}, {}, {}, {farm});
+    ASSERT_EQ(engine->grid.GetBuildings().size(), 1u);
+    TFSectorBuilding* house = engine->grid.GetBuildings()[0];
+    ASSERT_EQ(house->doors.GetCount(), 2);
+    TFPassage* nearer = *house->doors.GetAt(0);
+    TFPassage* held = *house->doors.GetAt(1);
+    TestSoldier* s = AddSoldier(600, 300);
+    s->building = house;
+    s->movementTarget = TFMapLocation{300.0f, 440.0f, Ground(), 0};
+    s->buildingEntry = nearer;
+    const std::string first = Write(*s, ArchiveHeldEntranceAndMapExit, "first.sav");
+    s->buildingEntry = held;
+    const std::string saved = Write(*s, ArchiveHeldEntranceAndMapExit);
+    TestSoldier* fresh = AddSoldier(600, 600);
+    ASSERT_TRUE(Read(*fresh, saved, ArchiveHeldEntranceAndMapExit));
+    EXPECT_EQ(fresh->GetBuildingEntry(), held);
+
+    ASSERT_TRUE(Read(*fresh, Write(*s, ArchiveLootVictimMark, "older.sav"), ArchiveLootVictimMark));
+    EXPECT_EQ(fresh->GetBuildingEntry(), nearer) << "an older record takes the door nearest the target";
+
+    ASSERT_EQ(first.size(), saved.size());
+    const auto at = std::mismatch(first.begin(), first.end(), saved.begin()).first - first.begin();
+    std::string damaged = saved;
+    damaged[static_cast<size_t>(at)] = 2;
+    EXPECT_FALSE(Read(*fresh, damaged, ArchiveHeldEntranceAndMapExit)) << "a third door";
+}
+
+// A recruit on his run off the map keeps the exit he chose: loaded beside it, he walks out through
+// it on arrival, where one that forgot it would be sent off to the nearest exit first. Older
+// records forget it; an exit the level does not have is refused.
+TEST_F(AISave, TheMapExitOfALeavingRecruitReadsBack)
+{
+    LoadLevel({});
+    engine->levelFlag = 1;
+    engine->grid.AddMapExit({{900.0f, 400.0f, Ground(), 0}, VXGeoPoint2D(960.0f, 400.0f)});
+    engine->grid.AddMapExit({{700.0f, 100.0f, Ground(), 0}, VXGeoPoint2D(700.0f, 40.0f)});
+    TestSoldier* s = AddSoldier(400, 400, 0);
+    s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
+    s->SendEvent(EventQuitSwordFight);
+    ASSERT_EQ(std::tuple(s->substate, s->leaveExit), std::tuple(u32(SubstateFleeingFellHandRunToLeaveMap), u16(1)));
+    EndAllElements();
+    const std::string saved = Write(*s, ArchiveHeldEntranceAndMapExit);
+
+    TestSoldier* fresh = AddSoldier(706, 104, 0);
+    ASSERT_TRUE(Read(*fresh, saved, ArchiveHeldEntranceAndMapExit));
+    EXPECT_EQ(fresh->leaveExit, 1);
+    fresh->SendEvent(EventReachPoint);
+    EXPECT_EQ(fresh->substate, SubstateFleeingFellHandLeaveMap);
+    EndAllElements();
+
+    TestSoldier* older = AddSoldier(706, 104, 0);
+    ASSERT_TRUE(Read(*older, Write(*s, ArchiveLootVictimMark, "older.sav"), ArchiveLootVictimMark));
+    EXPECT_EQ(older->leaveExit, 65535);
+
+    // The exit is the record's last word.
+    std::string damaged = saved;
+    const u16 third = 2;
+    std::memcpy(damaged.data() + damaged.size() - 2, &third, 2);
+    TestSoldier* refused = AddSoldier(706, 104, 0);
+    EXPECT_FALSE(Read(*refused, damaged, ArchiveHeldEntranceAndMapExit));
 }
 
 // A kind-1 event's place goes out with its handle and padding bytes as zeros.
