@@ -600,7 +600,8 @@ bool TFArtificialIntelligence::SerializeBuildingEntry(VXFile& file)
     }
     if (!building || static_cast<i32>(index) >= building->doors.GetCount() || !*building->doors.GetAt(index))
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "an entrance its building does not have");
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                    "an entrance its building does not have");
         return false;
     }
     buildingEntry = *building->doors.GetAt(index);

@@ -270,7 +270,8 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
         const TFFastFindGrid* grid = engine ? &engine->grid : TFFastFindGrid::GetInstance();
         if (!grid || leaveExit >= grid->GetMapExits().size())
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a map exit the level does not have");
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                        "a map exit the level does not have");
             return false;
         }
     }

@@ -219,7 +219,8 @@ TEST_F(AISave, TheMapExitOfALeavingRecruitReadsBack)
     TestSoldier* s = AddSoldier(400, 400, 0);
     s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     s->SendEvent(EventQuitSwordFight);
-    ASSERT_EQ(std::tuple(s->substate, s->leaveExit), std::tuple(u32(SubstateFleeingFellHandRunToLeaveMap), u16(1)));
+    ASSERT_EQ(std::tuple(s->substate, s->leaveExit),
+              std::tuple(u32(SubstateFleeingFellHandRunToLeaveMap), u16(1)));
     EndAllElements();
     const std::string saved = Write(*s, ArchiveHeldEntranceAndMapExit);
 
