@@ -139,7 +139,8 @@ public:
         ListHumans = 1,
         ListObjects = 2,
     };
-    // The AI's program-wide record, once per savegame: seek points, archery paths, counters, seed.
+    // The AI's program-wide record, once per savegame: seek points, archery paths, counters, seed
+    // and the remarks' variant turn.
     static bool SerializeGlobal(VXFile& file);
     // The remarks said lately, which keep an NPC from saying one again: saved after the level's
     // other records (class "TFRemarkMemory"), so that a loaded game keeps as silent as the game

@@ -202,10 +202,25 @@ bool TFArtificialIntelligence::SerializeGlobal(VXFile& file)
     u32 seed = file.IsReading() ? 0 : TFRandom::GetState();
     if (!Transfer(file, &seed, 4))
         return false;
+    // The turn of the three-variant remarks goes on from where it was, not from the first.
+    // Older savegames leave it as it is.
+    u16 variant = g.remarkVariant;
+    if (file.GetVersion() >= ArchiveEntranceExitAndRemarkTurn)
+    {
+        if (!Transfer(file, &variant, 2))
+            return false;
+        if (file.IsReading() && variant > 2)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                        "a remark variant past the third");
+            return false;
+        }
+    }
     if (file.IsReading())
     {
         TFRandom::Seed(seed);
         ForgetRemarks();
+        g.remarkVariant = variant;
     }
     return true;
 }
@@ -395,7 +410,7 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
     // The entrance held with the building, by its place among the building's doors: the door
     // nearest the last movement target need not be the one the soldier ran to. Older savegames
     // take that nearest door.
-    if (version >= ArchiveHeldEntranceAndMapExit)
+    if (version >= ArchiveEntranceExitAndRemarkTurn)
     {
         if (!Nested(SerializeBuildingEntry(file)))
             return false;

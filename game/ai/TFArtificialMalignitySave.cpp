@@ -256,7 +256,7 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
             return false;
     // The map exit a leaving recruit runs to: a loaded recruit walks out through it on arrival, as
     // he would have without the save. Older savegames send him to the nearest exit again.
-    if (version < ArchiveHeldEntranceAndMapExit)
+    if (version < ArchiveEntranceExitAndRemarkTurn)
     {
         if (reading)
             leaveExit = 65535;

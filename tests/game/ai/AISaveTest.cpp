@@ -190,11 +190,11 @@ TEST_F(AISave, TheEntranceHeldWithABuildingReadsBack)
     s->building = house;
     s->movementTarget = TFMapLocation{300.0f, 440.0f, Ground(), 0};
     s->buildingEntry = nearer;
-    const std::string first = Write(*s, ArchiveHeldEntranceAndMapExit, "first.sav");
+    const std::string first = Write(*s, ArchiveEntranceExitAndRemarkTurn, "first.sav");
     s->buildingEntry = held;
-    const std::string saved = Write(*s, ArchiveHeldEntranceAndMapExit);
+    const std::string saved = Write(*s, ArchiveEntranceExitAndRemarkTurn);
     TestSoldier* fresh = AddSoldier(600, 600);
-    ASSERT_TRUE(Read(*fresh, saved, ArchiveHeldEntranceAndMapExit));
+    ASSERT_TRUE(Read(*fresh, saved, ArchiveEntranceExitAndRemarkTurn));
     EXPECT_EQ(fresh->GetBuildingEntry(), held);
 
     ASSERT_TRUE(Read(*fresh, Write(*s, ArchiveLootVictimMark, "older.sav"), ArchiveLootVictimMark));
@@ -204,7 +204,7 @@ TEST_F(AISave, TheEntranceHeldWithABuildingReadsBack)
     const auto at = std::mismatch(first.begin(), first.end(), saved.begin()).first - first.begin();
     std::string damaged = saved;
     damaged[static_cast<size_t>(at)] = 2;
-    EXPECT_FALSE(Read(*fresh, damaged, ArchiveHeldEntranceAndMapExit)) << "a third door";
+    EXPECT_FALSE(Read(*fresh, damaged, ArchiveEntranceExitAndRemarkTurn)) << "a third door";
 }
 
 // A recruit on his run off the map keeps the exit he chose: loaded beside it, he walks out through
@@ -222,10 +222,10 @@ TEST_F(AISave, TheMapExitOfALeavingRecruitReadsBack)
     ASSERT_EQ(std::tuple(s->substate, s->leaveExit),
               std::tuple(u32(SubstateFleeingFellHandRunToLeaveMap), u16(1)));
     EndAllElements();
-    const std::string saved = Write(*s, ArchiveHeldEntranceAndMapExit);
+    const std::string saved = Write(*s, ArchiveEntranceExitAndRemarkTurn);
 
     TestSoldier* fresh = AddSoldier(706, 104, 0);
-    ASSERT_TRUE(Read(*fresh, saved, ArchiveHeldEntranceAndMapExit));
+    ASSERT_TRUE(Read(*fresh, saved, ArchiveEntranceExitAndRemarkTurn));
     EXPECT_EQ(fresh->leaveExit, 1);
     fresh->SendEvent(EventReachPoint);
     EXPECT_EQ(fresh->substate, SubstateFleeingFellHandLeaveMap);
@@ -240,7 +240,7 @@ TEST_F(AISave, TheMapExitOfALeavingRecruitReadsBack)
     const u16 third = 2;
     std::memcpy(damaged.data() + damaged.size() - 2, &third, 2);
     TestSoldier* refused = AddSoldier(706, 104, 0);
-    EXPECT_FALSE(Read(*refused, damaged, ArchiveHeldEntranceAndMapExit));
+    EXPECT_FALSE(Read(*refused, damaged, ArchiveEntranceExitAndRemarkTurn));
 }
 
 // A kind-1 event's place goes out with its handle and padding bytes as zeros.
@@ -316,6 +316,50 @@ TEST_F(AISave, CommandsLeftWithoutTheirWaypointAreRefused)
     std::memcpy(bad.data() + macro - 2, &five, 2);
     TestSoldier* damaged = AddSoldier(600, 600);
     EXPECT_FALSE(Read(*damaged, bad, 48));
+}
+
+// The remarks said in three variants take their turns across a save: the first such remark after
+// the load is the variant the game that saved would have said, not the first variant again. Older
+// records leave the turn as it is; a turn past the third variant is refused.
+TEST_F(AISave, TheTurnOfTheRemarkVariantsReadsBack)
+{
+    TempDir dir;
+    auto transfer = [&](const std::string& path, bool write, u32 version)
+    {
+        VXFile file;
+        EXPECT_EQ(file.Open(path, write ? VXFILE_WRITE : VXFILE_READ), VXFILE_OK);
+        file.SetVersion(version);
+        return TFArtificialIntelligence::SerializeGlobal(file);
+    };
+    TestSoldier* s = AddSoldier(300, 300);
+    auto nextVariant = [&]
+    {
+        audio.speeches.clear();
+        s->currentRemark = TFArtificialIntelligence::kNoRemark;
+        s->PlayRemark(20, 0x0808);
+        EXPECT_EQ(audio.speeches.size(), 1u);
+        return audio.speeches.empty() ? 99u : audio.speeches[0].variant;
+    };
+    nextVariant();
+    const std::string path = dir.Path() + "/global.sav", older = dir.Path() + "/older.sav";
+    ASSERT_TRUE(transfer(path, true, ArchiveEntranceExitAndRemarkTurn));
+    ASSERT_TRUE(transfer(older, true, ArchiveLootVictimMark));
+    const u32 unsaved = nextVariant();
+    EXPECT_EQ(unsaved, 2u);
+
+    // A new process starts the turn at the first variant.
+    TFArtificialIntelligence::Global().remarkVariant = 0;
+    ASSERT_TRUE(transfer(path, false, ArchiveEntranceExitAndRemarkTurn));
+    EXPECT_EQ(nextVariant(), unsaved);
+    ASSERT_TRUE(transfer(older, false, ArchiveLootVictimMark));
+    EXPECT_EQ(TFArtificialIntelligence::Global().remarkVariant, unsaved) << "an older record leaves the turn";
+
+    // The turn is the record's last word.
+    std::string damaged = TempDir::Read(path);
+    const u16 fourth = 3;
+    std::memcpy(damaged.data() + damaged.size() - 2, &fourth, 2);
+    const std::string bad = dir.Write("bad.sav", damaged);
+    EXPECT_FALSE(transfer(bad, false, ArchiveEntranceExitAndRemarkTurn));
 }
 
 // The global record: the counters and the seed, which the random numbers continue from. The
