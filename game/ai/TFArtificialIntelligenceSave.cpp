@@ -29,6 +29,44 @@ namespace
 
 constexpr u16 kNoElement = 54321;
 
+// A pointer as its u16 place among the candidates (`none` for none), found again on reading; a
+// place past them fails the record, with the reason when one is given.
+template <class Range, class T>
+bool TransferPlace(VXFile& file, const Range* candidates, T*& slot, u16 none, const char* why)
+{
+    u16 index = none, place = 0;
+    if (!file.IsReading() && slot && candidates)
+        for (T* candidate : *candidates)
+        {
+            if (place == none || candidate == slot)
+            {
+                index = candidate == slot ? place : none;
+                break;
+            }
+            ++place;
+        }
+    if (!TFArtificialIntelligence::Transfer(file, &index, 2))
+        return false;
+    if (!file.IsReading())
+        return true;
+    if (index == none)
+    {
+        slot = nullptr;
+        return true;
+    }
+    place = 0;
+    if (candidates)
+        for (T* candidate : *candidates)
+            if (place++ == index)
+            {
+                slot = candidate;
+                return true;
+            }
+    if (why)
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", why);
+    return false;
+}
+
 } // namespace
 
 bool TFArtificialIntelligence::Transfer(VXFile& file, void* data, u32 size)
@@ -67,28 +105,7 @@ bool TFArtificialIntelligence::ReadCount(VXFile& file, u32& count, u32 entrySize
 bool TFArtificialIntelligence::SerializeElementIndex(TFElement** slot, VXFile& file)
 {
     TFEngine* engine = TFEngine::GetInstance();
-    const std::vector<TFElement*>* all = engine ? &engine->allElements.items : nullptr;
-    u16 index = kNoElement;
-    if (!file.IsReading() && *slot && all)
-        for (size_t i = 0; i < all->size() && i < kNoElement; ++i)
-            if ((*all)[i] == *slot)
-            {
-                index = static_cast<u16>(i);
-                break;
-            }
-    if (!Transfer(file, &index, 2))
-        return false;
-    if (!file.IsReading())
-        return true;
-    if (index == kNoElement)
-    {
-        *slot = nullptr;
-        return true;
-    }
-    if (!all || index >= all->size())
-        return false;
-    *slot = (*all)[index];
-    return true;
+    return TransferPlace(file, engine ? &engine->allElements.items : nullptr, *slot, kNoElement, nullptr);
 }
 
 bool TFArtificialIntelligence::SerializeHandleIndex(TFElementHandle& handle, VXFile& file)
@@ -595,32 +612,8 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
 
 bool TFArtificialIntelligence::SerializeBuildingEntry(VXFile& file)
 {
-    constexpr u16 kNoDoor = 65535;
-    u16 index = kNoDoor;
-    if (!file.IsReading() && building)
-        for (i32 i = 0; i < building->doors.GetCount() && i < kNoDoor; ++i)
-            if (*building->doors.GetAt(i) == buildingEntry)
-            {
-                index = static_cast<u16>(i);
-                break;
-            }
-    if (!Transfer(file, &index, 2))
-        return false;
-    if (!file.IsReading())
-        return true;
-    if (index == kNoDoor)
-    {
-        buildingEntry = nullptr;
-        return true;
-    }
-    if (!building || static_cast<i32>(index) >= building->doors.GetCount() || !*building->doors.GetAt(index))
-    {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                    "an entrance its building does not have");
-        return false;
-    }
-    buildingEntry = *building->doors.GetAt(index);
-    return true;
+    return TransferPlace(file, building ? &building->doors : nullptr, buildingEntry, 65535,
+                         "an entrance its building does not have");
 }
 
 bool TFArtificialIntelligence::SerializeBuilding(TFSectorBuilding*& slot, VXFile& file)
