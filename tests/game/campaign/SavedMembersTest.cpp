@@ -338,3 +338,36 @@ private:
     EXPECT_EQ(DataMembers(header, "Sample"), (std::vector<std::string>{"first", "second", "table", "callback",
                                                                        "bytes", "pointer", "point", "last"}));
 }
+
+// The finder names each class whose body declares a Serialize… member taking the archive, and no
+// other: not a template's parameter, an enum or a function defined outside its class.
+TEST(SavedMembers, TheRecordFinderNamesTheClassesThatDeclareARecord)
+{
+    const std::string header = R"(
+class VXFile;
+enum class Kind : u8 { A, B };
+template <class Weapon> class Holder
+{
+    bool Serialize(VXFile& file) { return Weapon::SerializePointer(file, m_weapon); }
+    Weapon* m_weapon = nullptr;
+};
+class Mind : public virtual Base
+{
+    static bool SerializeSectorPointer(VXFile& file, TFSector*& sector);
+};
+struct Settings final
+{
+    u32 SerializeSettings(VXFile* file);
+};
+class Quiet
+{
+    // bool SerializeNothing(VXFile& file);
+    bool Load(VXFile& file);
+};
+template <class Weapon> bool Holder<Weapon>::Check(VXFile& file)
+{
+    return SerializeOther(file);
+}
+)";
+    EXPECT_EQ(ClassesWithARecord(header), (std::vector<std::string>{"Holder", "Mind", "Settings"}));
+}
