@@ -139,7 +139,8 @@ public:
         ListHumans = 1,
         ListObjects = 2,
     };
-    // The AI's program-wide record, once per savegame: seek points, archery paths, counters, seed.
+    // The AI's program-wide record, once per savegame: seek points, archery paths, counters, seed
+    // and the remarks' variant turn.
     static bool SerializeGlobal(VXFile& file);
     // The remarks said lately, which keep an NPC from saying one again: saved after the level's
     // other records (class "TFRemarkMemory"), so that a loaded game keeps as silent as the game
@@ -157,6 +158,9 @@ public:
     static bool SerializePosition(TFMapLocation* location, VXFile& file);
     static bool SerializeSector(TFSector*& sector, VXFile& file);
     static bool SerializeBuilding(TFSectorBuilding*& slot, VXFile& file);
+    // buildingEntry by its index among the doors of `building` (65535 none); an index the
+    // building does not have refuses the record.
+    bool SerializeBuildingEntry(VXFile& file);
     static bool SerializeList(TFIndexedList<TFElementHandle>& list, VXFile& file, ListKind kind);
     // A raw field: false with the archive's report on failure.
     static bool Transfer(VXFile& file, void* data, u32 size);
@@ -482,8 +486,7 @@ public:
     u32 startFrame = 0;
     u32 reservedOne = 1;
     TFSectorBuilding* building = nullptr;
-    // The door of `building` the soldier ran to, where a group called from inside gathers. The
-    // saved record keeps only the building: a load takes its door nearest the last movement target.
+    // The door of `building` the soldier ran to, where a group called from inside gathers.
     TFPassage* buildingEntry = nullptr;
     TFIndexedList<TFElementHandle> objects;
     TFElementHandle causeElement;

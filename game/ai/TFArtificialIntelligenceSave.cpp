@@ -16,6 +16,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFSectorArchery.h"
+#include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSeekPoint.h"
 #include "game/world/TFTacticLists.h"
 #include "game/world/TFWayPoint.h"
@@ -27,6 +28,44 @@ namespace
 {
 
 constexpr u16 kNoElement = 54321;
+
+// A pointer as its u16 place among the candidates (`none` for none), found again on reading; a
+// place past them fails the record, with the reason when one is given.
+template <class Range, class T>
+bool TransferPlace(VXFile& file, const Range* candidates, T*& slot, u16 none, const char* why)
+{
+    u16 index = none, place = 0;
+    if (!file.IsReading() && slot && candidates)
+        for (T* candidate : *candidates)
+        {
+            if (place == none || candidate == slot)
+            {
+                index = candidate == slot ? place : none;
+                break;
+            }
+            ++place;
+        }
+    if (!TFArtificialIntelligence::Transfer(file, &index, 2))
+        return false;
+    if (!file.IsReading())
+        return true;
+    if (index == none)
+    {
+        slot = nullptr;
+        return true;
+    }
+    place = 0;
+    if (candidates)
+        for (T* candidate : *candidates)
+            if (place++ == index)
+            {
+                slot = candidate;
+                return true;
+            }
+    if (why)
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", why);
+    return false;
+}
 
 } // namespace
 
@@ -66,28 +105,7 @@ bool TFArtificialIntelligence::ReadCount(VXFile& file, u32& count, u32 entrySize
 bool TFArtificialIntelligence::SerializeElementIndex(TFElement** slot, VXFile& file)
 {
     TFEngine* engine = TFEngine::GetInstance();
-    const std::vector<TFElement*>* all = engine ? &engine->allElements.items : nullptr;
-    u16 index = kNoElement;
-    if (!file.IsReading() && *slot && all)
-        for (size_t i = 0; i < all->size() && i < kNoElement; ++i)
-            if ((*all)[i] == *slot)
-            {
-                index = static_cast<u16>(i);
-                break;
-            }
-    if (!Transfer(file, &index, 2))
-        return false;
-    if (!file.IsReading())
-        return true;
-    if (index == kNoElement)
-    {
-        *slot = nullptr;
-        return true;
-    }
-    if (!all || index >= all->size())
-        return false;
-    *slot = (*all)[index];
-    return true;
+    return TransferPlace(file, engine ? &engine->allElements.items : nullptr, *slot, kNoElement, nullptr);
 }
 
 bool TFArtificialIntelligence::SerializeHandleIndex(TFElementHandle& handle, VXFile& file)
@@ -201,10 +219,25 @@ bool TFArtificialIntelligence::SerializeGlobal(VXFile& file)
     u32 seed = file.IsReading() ? 0 : TFRandom::GetState();
     if (!Transfer(file, &seed, 4))
         return false;
+    // The turn of the three-variant remarks goes on from where it was, not from the first.
+    // Older savegames leave it as it is.
+    u16 variant = g.remarkVariant;
+    if (file.GetVersion() >= ArchiveEntranceExitAndRemarkTurn)
+    {
+        if (!Transfer(file, &variant, 2))
+            return false;
+        if (file.IsReading() && variant > 2)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                        "a remark variant past the third");
+            return false;
+        }
+    }
     if (file.IsReading())
     {
         TFRandom::Seed(seed);
         ForgetRemarks();
+        g.remarkVariant = variant;
     }
     return true;
 }
@@ -391,7 +424,15 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         return false;
     if (!Nested(SerializeBuilding(building, file)))
         return false;
-    if (reading)
+    // The entrance held with the building, by its place among the building's doors: the door
+    // nearest the last movement target need not be the one the soldier ran to. Older savegames
+    // take that nearest door.
+    if (version >= ArchiveEntranceExitAndRemarkTurn)
+    {
+        if (!Nested(SerializeBuildingEntry(file)))
+            return false;
+    }
+    else if (reading)
         RestoreBuildingEntry();
     if (!Nested(SerializeList(objects, file, ListObjects)))
         return false;
@@ -567,6 +608,12 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
     default:
         return true;
     }
+}
+
+bool TFArtificialIntelligence::SerializeBuildingEntry(VXFile& file)
+{
+    return TransferPlace(file, building ? &building->doors : nullptr, buildingEntry, 65535,
+                         "an entrance its building does not have");
 }
 
 bool TFArtificialIntelligence::SerializeBuilding(TFSectorBuilding*& slot, VXFile& file)

@@ -450,8 +450,7 @@ public:
     TFMapLocation groupLocation{0.0f, 0.0f, nullptr, 0};
     u32 groupScratch = 0;
     u16 groupDirection = 0;
-    // The map exit a leaving recruit runs to, by its index among the grid's exits (65535 none;
-    // not saved: after a load he chooses the nearest again on arrival).
+    // The map exit a leaving recruit runs to, by its index among the grid's exits (65535 none).
     u16 leaveExit = 65535;
     u8 groupToLocation = 0;
     std::vector<std::unique_ptr<TFMapLocation>> patrolLocations;

@@ -254,6 +254,27 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
     for (u32& code : searchRecord)
         if (!raw(code))
             return false;
+    // The map exit a leaving recruit runs to: a loaded recruit walks out through it on arrival, as
+    // he would have without the save. Older savegames send him to the nearest exit again.
+    if (version < ArchiveEntranceExitAndRemarkTurn)
+    {
+        if (reading)
+            leaveExit = 65535;
+        return true;
+    }
+    if (!raw(leaveExit))
+        return false;
+    if (reading && leaveExit != 65535)
+    {
+        const TFEngine* engine = TFEngine::GetInstance();
+        const TFFastFindGrid* grid = engine ? &engine->grid : TFFastFindGrid::GetInstance();
+        if (!grid || leaveExit >= grid->GetMapExits().size())
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                        "a map exit the level does not have");
+            return false;
+        }
+    }
     return true;
 }
 

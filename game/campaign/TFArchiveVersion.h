@@ -128,4 +128,7 @@ enum TFArchiveVersion : u32
     ArchiveDisplaySwitchesAndGroupMode = 56,
     // The soldier's mark of a knocked-out comrade already chosen to be looted after a brawl.
     ArchiveLootVictimMark = 57,
+    // The entrance a soldier holds with his building, the map exit a leaving recruit runs to and
+    // the turn of the remarks said in three variants.
+    ArchiveEntranceExitAndRemarkTurn = 58,
 };

@@ -5,8 +5,10 @@
 
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/world/TFSectorBuilding.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -163,6 +165,84 @@ TEST_F(AISave, TheMarkOfAChosenLootVictimReadsBack)
     EXPECT_FALSE(Read(*fresh, damaged, ArchiveLootVictimMark));
 }
 
+// The entrance a soldier ran to stays held with his building across a save, though another of its
+// doors lies nearer his last movement target: a group he calls from inside gathers there, as
+// without the save. Older records take the nearest door; a door the building lacks is refused.
+TEST_F(AISave, TheEntranceHeldWithABuildingReadsBack)
+{
+    grid::FarmEntry farm{true, {}};
+    for (uint16_t x : {300, 900})
+    {
+        grid::Door door;
+        door.type = 1;
+        door.a = {x, 380, 0, 0};
+        door.x = x, door.y = 400;
+        door.b = {x, 420, 65535, 0};
+        farm.doors.push_back(door);
+    }
+    LoadLevel({}, {}, {}, {farm});
+    ASSERT_EQ(engine->grid.GetBuildings().size(), 1u);
+    TFSectorBuilding* house = engine->grid.GetBuildings()[0];
+    ASSERT_EQ(house->doors.GetCount(), 2);
+    TFPassage* nearer = *house->doors.GetAt(0);
+    TFPassage* held = *house->doors.GetAt(1);
+    TestSoldier* s = AddSoldier(600, 300);
+    s->building = house;
+    s->movementTarget = TFMapLocation{300.0f, 440.0f, Ground(), 0};
+    s->buildingEntry = nearer;
+    const std::string first = Write(*s, ArchiveEntranceExitAndRemarkTurn, "first.sav");
+    s->buildingEntry = held;
+    const std::string saved = Write(*s, ArchiveEntranceExitAndRemarkTurn);
+    TestSoldier* fresh = AddSoldier(600, 600);
+    ASSERT_TRUE(Read(*fresh, saved, ArchiveEntranceExitAndRemarkTurn));
+    EXPECT_EQ(fresh->GetBuildingEntry(), held);
+
+    ASSERT_TRUE(Read(*fresh, Write(*s, ArchiveLootVictimMark, "older.sav"), ArchiveLootVictimMark));
+    EXPECT_EQ(fresh->GetBuildingEntry(), nearer) << "an older record takes the door nearest the target";
+
+    ASSERT_EQ(first.size(), saved.size());
+    const auto at = std::mismatch(first.begin(), first.end(), saved.begin()).first - first.begin();
+    std::string damaged = saved;
+    damaged[static_cast<size_t>(at)] = 2;
+    EXPECT_FALSE(Read(*fresh, damaged, ArchiveEntranceExitAndRemarkTurn)) << "a third door";
+}
+
+// A recruit on his run off the map keeps the exit he chose: loaded beside it, he walks out through
+// it on arrival, where one that forgot it would be sent off to the nearest exit first. Older
+// records forget it; an exit the level does not have is refused.
+TEST_F(AISave, TheMapExitOfALeavingRecruitReadsBack)
+{
+    LoadLevel({});
+    engine->levelFlag = 1;
+    engine->grid.AddMapExit({{900.0f, 400.0f, Ground(), 0}, VXGeoPoint2D(960.0f, 400.0f)});
+    engine->grid.AddMapExit({{700.0f, 100.0f, Ground(), 0}, VXGeoPoint2D(700.0f, 40.0f)});
+    TestSoldier* s = AddSoldier(400, 400, 0);
+    s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
+    s->SendEvent(EventQuitSwordFight);
+    ASSERT_EQ(std::tuple(s->substate, s->leaveExit),
+              std::tuple(u32(SubstateFleeingFellHandRunToLeaveMap), u16(1)));
+    EndAllElements();
+    const std::string saved = Write(*s, ArchiveEntranceExitAndRemarkTurn);
+
+    TestSoldier* fresh = AddSoldier(706, 104, 0);
+    ASSERT_TRUE(Read(*fresh, saved, ArchiveEntranceExitAndRemarkTurn));
+    EXPECT_EQ(fresh->leaveExit, 1);
+    fresh->SendEvent(EventReachPoint);
+    EXPECT_EQ(fresh->substate, SubstateFleeingFellHandLeaveMap);
+    EndAllElements();
+
+    TestSoldier* older = AddSoldier(706, 104, 0);
+    ASSERT_TRUE(Read(*older, Write(*s, ArchiveLootVictimMark, "older.sav"), ArchiveLootVictimMark));
+    EXPECT_EQ(older->leaveExit, 65535);
+
+    // The exit is the record's last word.
+    std::string damaged = saved;
+    const u16 third = 2;
+    std::memcpy(damaged.data() + damaged.size() - 2, &third, 2);
+    TestSoldier* refused = AddSoldier(706, 104, 0);
+    EXPECT_FALSE(Read(*refused, damaged, ArchiveEntranceExitAndRemarkTurn));
+}
+
 // A kind-1 event's place goes out with its handle and padding bytes as zeros.
 TEST_F(AISave, AHeardPlaceIsWrittenWithoutItsHandle)
 {
@@ -236,6 +316,50 @@ TEST_F(AISave, CommandsLeftWithoutTheirWaypointAreRefused)
     std::memcpy(bad.data() + macro - 2, &five, 2);
     TestSoldier* damaged = AddSoldier(600, 600);
     EXPECT_FALSE(Read(*damaged, bad, 48));
+}
+
+// The remarks said in three variants take their turns across a save: the first such remark after
+// the load is the variant the game that saved would have said, not the first variant again. Older
+// records leave the turn as it is; a turn past the third variant is refused.
+TEST_F(AISave, TheTurnOfTheRemarkVariantsReadsBack)
+{
+    TempDir dir;
+    auto transfer = [&](const std::string& path, bool write, u32 version)
+    {
+        VXFile file;
+        EXPECT_EQ(file.Open(path, write ? VXFILE_WRITE : VXFILE_READ), VXFILE_OK);
+        file.SetVersion(version);
+        return TFArtificialIntelligence::SerializeGlobal(file);
+    };
+    TestSoldier* s = AddSoldier(300, 300);
+    auto nextVariant = [&]
+    {
+        audio.speeches.clear();
+        s->currentRemark = TFArtificialIntelligence::kNoRemark;
+        s->PlayRemark(20, 0x0808);
+        EXPECT_EQ(audio.speeches.size(), 1u);
+        return audio.speeches.empty() ? 99u : audio.speeches[0].variant;
+    };
+    nextVariant();
+    const std::string path = dir.Path() + "/global.sav", older = dir.Path() + "/older.sav";
+    ASSERT_TRUE(transfer(path, true, ArchiveEntranceExitAndRemarkTurn));
+    ASSERT_TRUE(transfer(older, true, ArchiveLootVictimMark));
+    const u32 unsaved = nextVariant();
+    EXPECT_EQ(unsaved, 2u);
+
+    // A new process starts the turn at the first variant.
+    TFArtificialIntelligence::Global().remarkVariant = 0;
+    ASSERT_TRUE(transfer(path, false, ArchiveEntranceExitAndRemarkTurn));
+    EXPECT_EQ(nextVariant(), unsaved);
+    ASSERT_TRUE(transfer(older, false, ArchiveLootVictimMark));
+    EXPECT_EQ(TFArtificialIntelligence::Global().remarkVariant, unsaved) << "an older record leaves the turn";
+
+    // The turn is the record's last word.
+    std::string damaged = TempDir::Read(path);
+    const u16 fourth = 3;
+    std::memcpy(damaged.data() + damaged.size() - 2, &fourth, 2);
+    const std::string bad = dir.Write("bad.sav", damaged);
+    EXPECT_FALSE(transfer(bad, false, ArchiveEntranceExitAndRemarkTurn));
 }
 
 // The global record: the counters and the seed, which the random numbers continue from. The

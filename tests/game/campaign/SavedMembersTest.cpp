@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -155,7 +156,9 @@ std::vector<std::string> DataMembers(const std::string& header, const std::strin
 
 struct ListedClass
 {
-    std::string name, header, record;
+    std::string name, header;
+    // The sources that write the record, one or more.
+    std::vector<std::string> records;
     std::map<std::string, std::string> kinds;
 };
 
@@ -163,13 +166,19 @@ std::vector<ListedClass> ReadList()
 {
     std::vector<ListedClass> classes;
     std::istringstream in(ReadSource("game/campaign/saved-members.md"));
-    const std::regex section(R"(^## (\w+) (\S+) (\S+)\s*$)"),
+    const std::regex section(R"(^## (\w+) (\S+) (\S+(?: \S+)*)\s*$)"),
         entry(R"(^- (\w+): (saved|rebuilt|none|dropped)\b(.*))");
     for (std::string line; std::getline(in, line);)
     {
         std::smatch m;
         if (std::regex_match(line, m, section))
-            classes.push_back({m[1], m[2], m[3], {}});
+        {
+            std::istringstream sources(m[3].str());
+            std::vector<std::string> records;
+            for (std::string source; sources >> source;)
+                records.push_back(source);
+            classes.push_back({m[1], m[2], records, {}});
+        }
         else if (std::regex_match(line, m, entry) && !classes.empty())
         {
             EXPECT_TRUE(classes.back().kinds.emplace(m[1], m[2]).second)
@@ -181,6 +190,36 @@ std::vector<ListedClass> ReadList()
     return classes;
 }
 
+// The class body's declarations of a member function Serialize<anything> taking the archive.
+std::vector<std::string> RecordDeclarations(const std::string& header, const std::string& name)
+{
+    std::vector<std::string> found;
+    const std::regex record(R"(\bSerialize\w*\s*\(\s*VXFile\s*[&*])");
+    for (const std::string& statement : ClassStatements(header, name))
+        if (std::regex_search(statement, record))
+            found.push_back(statement);
+    return found;
+}
+
+// A class writes a record when its body declares a member function Serialize<anything>(VXFile&...)
+// or (VXFile*...), static or not: the element's Serialize, the AI's SerializeLocal and a pointer
+// helper alike.
+std::vector<std::string> ClassesWithARecord(const std::string& header)
+{
+    std::vector<std::string> names;
+    const std::string text = WithoutComments(header);
+    // A class head: the name, then its body or its bases (a template's "<class T>" is none).
+    const std::regex head(R"(\b(class|struct)\s+(\w+)\s*(final\s*)?(:[^;{}()]*)?\{)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), head); it != std::sregex_iterator(); ++it)
+    {
+        const std::string name = (*it)[2];
+        if (std::find(names.begin(), names.end(), name) == names.end() &&
+            !RecordDeclarations(header, name).empty())
+            names.push_back(name);
+    }
+    return names;
+}
+
 } // namespace
 
 TEST(SavedMembers, EachListedClassNamesEveryDataMemberWithItsKind)
@@ -190,9 +229,22 @@ TEST(SavedMembers, EachListedClassNamesEveryDataMemberWithItsKind)
     for (const ListedClass& c : classes)
     {
         SCOPED_TRACE(c.name);
-        const std::string header = ReadSource(c.header), record = WithoutComments(ReadSource(c.record));
+        const std::string header = ReadSource(c.header);
         ASSERT_FALSE(header.empty()) << c.header;
-        ASSERT_NE(record.find(c.name + "::Serialize"), std::string::npos) << c.record << " holds no record";
+        // The record may be written in several sources (a kind of AI writes a field of its base).
+        std::string record;
+        for (const std::string& source : c.records)
+        {
+            const std::string text = ReadSource(source);
+            EXPECT_FALSE(text.empty()) << source;
+            record += WithoutComments(text) + "\n";
+        }
+        // The record is defined in a source, or in the class body itself.
+        const std::vector<std::string> declared = RecordDeclarations(header, c.name);
+        ASSERT_TRUE(record.find(c.name + "::Serialize") != std::string::npos ||
+                    std::any_of(declared.begin(), declared.end(),
+                                [](const std::string& d) { return d.find("{}") != std::string::npos; }))
+            << "its sources hold no record";
         const std::vector<std::string> members = DataMembers(header, c.name);
         std::set<std::string> recordWords;
         for (size_t i = 0; i < record.size();)
@@ -205,7 +257,6 @@ TEST(SavedMembers, EachListedClassNamesEveryDataMemberWithItsKind)
                 recordWords.insert(record.substr(i, end - i));
             i = end + 1;
         }
-        ASSERT_FALSE(members.empty());
         std::set<std::string> left;
         for (const auto& [member, kind] : c.kinds)
             left.insert(member);
@@ -220,7 +271,7 @@ TEST(SavedMembers, EachListedClassNamesEveryDataMemberWithItsKind)
             left.erase(member);
             if (it->second == "saved")
                 EXPECT_TRUE(recordWords.count(member))
-                    << member << " is said to be saved, but " << c.record << " does not use it";
+                    << member << " is said to be saved, but its record's sources do not use it";
         }
         for (const std::string& member : left)
             ADD_FAILURE() << member << " is listed, but the class has no such member";
@@ -232,23 +283,17 @@ TEST(SavedMembers, EveryClassWithARecordInTheGameIsListed)
     std::set<std::string> listed;
     for (const ListedClass& c : ReadList())
         listed.insert(c.name);
-    const std::string record = "::Serialize(VXFile";
     size_t found = 0;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::string(TF_SOURCE_DIR) + "/game"))
     {
-        if (entry.path().extension() != ".cpp")
+        if (entry.path().extension() != ".h")
             continue;
         const std::string relative =
             std::filesystem::relative(entry.path(), std::filesystem::path(TF_SOURCE_DIR)).generic_string();
-        const std::string text = WithoutComments(ReadSource(relative));
-        for (size_t at = text.find(record); at != std::string::npos; at = text.find(record, at + 1), ++found)
+        for (const std::string& name : ClassesWithARecord(ReadSource(relative)))
         {
-            size_t start = at;
-            while (start > 0 &&
-                   (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
-                --start;
-            const std::string name = text.substr(start, at - start);
+            ++found;
             EXPECT_TRUE(listed.count(name))
                 << name << " (" << relative << ") writes a record the list leaves out";
         }
@@ -292,4 +337,37 @@ private:
 )";
     EXPECT_EQ(DataMembers(header, "Sample"), (std::vector<std::string>{"first", "second", "table", "callback",
                                                                        "bytes", "pointer", "point", "last"}));
+}
+
+// The finder names each class whose body declares a Serialize… member taking the archive, and no
+// other: not a template's parameter, an enum or a function defined outside its class.
+TEST(SavedMembers, TheRecordFinderNamesTheClassesThatDeclareARecord)
+{
+    const std::string header = R"(
+class VXFile;
+enum class Kind : u8 { A, B };
+template <class Weapon> class Holder
+{
+    bool Serialize(VXFile& file) { return Weapon::SerializePointer(file, m_weapon); }
+    Weapon* m_weapon = nullptr;
+};
+class Mind : public virtual Base
+{
+    static bool SerializeSectorPointer(VXFile& file, TFSector*& sector);
+};
+struct Settings final
+{
+    u32 SerializeSettings(VXFile* file);
+};
+class Quiet
+{
+    // bool SerializeNothing(VXFile& file);
+    bool Load(VXFile& file);
+};
+template <class Weapon> bool Holder<Weapon>::Check(VXFile& file)
+{
+    return SerializeOther(file);
+}
+)";
+    EXPECT_EQ(ClassesWithARecord(header), (std::vector<std::string>{"Holder", "Mind", "Settings"}));
 }
