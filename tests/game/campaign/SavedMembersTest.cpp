@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -153,6 +154,10 @@ std::vector<std::string> DataMembers(const std::string& header, const std::strin
     return members;
 }
 
+// Classes whose records are written by members of other names than Serialize: the engine's level
+// record, a walker's waypoint status, the weapons' pointer helper.
+const char* const kOtherRecordNames[] = {"TFEngine", "TFPath", "TFWeapon"};
+
 struct ListedClass
 {
     std::string name, header, record;
@@ -205,7 +210,8 @@ TEST(SavedMembers, EachListedClassNamesEveryDataMemberWithItsKind)
                 recordWords.insert(record.substr(i, end - i));
             i = end + 1;
         }
-        ASSERT_FALSE(members.empty());
+        // A class without data members (a base with static helpers) has a section with no lines.
+        ASSERT_TRUE(!members.empty() || c.kinds.empty());
         std::set<std::string> left;
         for (const auto& [member, kind] : c.kinds)
             left.insert(member);
@@ -253,7 +259,22 @@ TEST(SavedMembers, EveryClassWithARecordInTheGameIsListed)
                 << name << " (" << relative << ") writes a record the list leaves out";
         }
     }
-    EXPECT_GE(found, listed.size());
+    EXPECT_GE(found + std::size(kOtherRecordNames), listed.size());
+}
+
+TEST(SavedMembers, ClassesWithRecordsOfOtherNamesAreListed)
+{
+    std::map<std::string, std::string> listed;
+    for (const ListedClass& c : ReadList())
+        listed[c.name] = c.header;
+    const std::regex writer(R"(\bSerialize\w*\s*\(\s*VXFile\s*&)");
+    for (const std::string name : kOtherRecordNames)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(listed.count(name)) << name << " writes a record the list leaves out";
+        EXPECT_TRUE(std::regex_search(WithoutComments(ReadSource(listed[name])), writer))
+            << listed[name] << " declares no record writer";
+    }
 }
 
 TEST(SavedMembers, TheHeaderReaderFindsDataMembersAndPassesOverTheRest)
