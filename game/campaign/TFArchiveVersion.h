@@ -128,4 +128,7 @@ enum TFArchiveVersion : u32
     ArchiveDisplaySwitchesAndGroupMode = 56,
     // The soldier's mark of a knocked-out comrade already chosen to be looted after a brawl.
     ArchiveLootVictimMark = 57,
+    // The engine's pointer on the map view and the noise display's spreading rings; the sectors of
+    // the points of a walker's track.
+    ArchivePointerRingsAndTrackSectors = 59,
 };
