@@ -131,4 +131,7 @@ enum TFArchiveVersion : u32
     // The entrance a soldier holds with his building, the map exit a leaving recruit runs to and
     // the turn of the remarks said in three variants.
     ArchiveEntranceExitAndRemarkTurn = 58,
+    // The engine's pointer on the map view and the noise display's spreading rings; the sectors of
+    // the points of a walker's track.
+    ArchivePointerRingsAndTrackSectors = 59,
 };

@@ -660,7 +660,8 @@ public:
     std::vector<std::array<u32, 7>> recordedNoises;
     std::vector<u16> noiseAges;
     // Debug shapes (boxes and paths of the soldiers' placement and the path checks) and the
-    // lightning lines, each kept for a number of frames; the save keeps them.
+    // lightning lines, each kept for a number of frames. The level start's checks make the shapes,
+    // so a loaded level has them again.
     std::vector<TFDebugShape> debugShapes;
     std::vector<TFLightningBolt> lightningBolts;
     u16 sightRange = 400;

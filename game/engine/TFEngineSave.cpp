@@ -505,32 +505,16 @@ bool TFEngine::SerializeGroundReferences(VXFile& file, TFPositionInterface& p)
     const std::vector<TFPassage*>& doors = grid.GetDoors();
     u16 floor = 65535, door = 65535;
     // The sectors stood in: a lift's rider stands in the lift, which the ground under its point
-    // does not tell. 65535 is none, 65534 the level's fallback area.
-    constexpr u16 kNone = 65535, kFallback = 65534;
-    auto sectorId = [this](const TFSector* sector) -> u16 {
-        if (!sector)
-            return kNone;
-        if (sector == grid.GetFallbackMotionArea())
-            return kFallback;
-        return sector->id < grid.GetSectorSlotCount() && grid.GetSector(sector->id) == sector ? sector->id : kNone;
-    };
-    u16 sectors[2] = {sectorId(p.sector), sectorId(p.secondSector)};
+    // does not tell.
+    u16 sectors[2] = {grid.SectorSaveId(p.sector), grid.SectorSaveId(p.secondSector)};
     if (!LevelTransfer(file, &sectors[0], 2) || !LevelTransfer(file, &sectors[1], 2))
         return false;
     if (file.IsReading())
     {
         TFSector* read[2] = {};
         for (int i = 0; i < 2; ++i)
-        {
-            if (sectors[i] == kFallback)
-                read[i] = grid.GetFallbackMotionArea();
-            else if (sectors[i] != kNone)
-            {
-                read[i] = sectors[i] < grid.GetSectorSlotCount() ? grid.GetSector(sectors[i]) : nullptr;
-                if (!read[i])
-                    return LevelRefuse("a sector the level does not have");
-            }
-        }
+            if (!grid.SectorFromSaveId(sectors[i], read[i]))
+                return LevelRefuse("a sector the level does not have");
         p.sector = read[0];
         p.secondSector = read[1];
     }
@@ -664,6 +648,43 @@ bool TFEngine::SerializeLevel(VXFile& file)
         show3DObstacles = showProjectionAreas = showRailroads = showCompanies = showAnimationLines = 0;
         showLightZones = showScriptZones = showPCSight = showPathGraphDetails = showDebugMarkers = 0;
         freeShadowPolygon = showShadowSphere = 0;
+    }
+    // Where the map view last saw the pointer (it stays there while the pointer is over the
+    // interface), which the hover and a zoom's focus read, and the noise display's rings still
+    // spreading: a loaded game picks, zooms and shows as the game that saved. Older savegames keep
+    // the running game's pointer and load with no ring.
+    if (!reading || v >= ArchivePointerRingsAndTrackSectors)
+    {
+        if (!io(&this->pointer.x, 4) || !io(&this->pointer.y, 4))
+            return false;
+        if (reading && (!std::isfinite(this->pointer.x) || !std::isfinite(this->pointer.y)))
+            return LevelRefuse("a pointer off the screen's numbers");
+        u32 rings = static_cast<u32>(std::min(recordedNoises.size(), noiseAges.size()));
+        if (!io(&rings, 4))
+            return false;
+        constexpr u32 kRingBytes = 7 * 4 + 2;
+        if (reading)
+        {
+            if (rings > LevelBytesLeft(file) / kRingBytes)
+                return LevelRefuse("more noise rings than the savegame holds");
+            recordedNoises.assign(rings, {});
+            noiseAges.assign(rings, 0);
+        }
+        for (u32 i = 0; i < rings; ++i)
+        {
+            if (!io(recordedNoises[i].data(), 7 * 4) || !io(&noiseAges[i], 2))
+                return false;
+            float x = 0.0f, y = 0.0f;
+            std::memcpy(&x, &recordedNoises[i][0], 4);
+            std::memcpy(&y, &recordedNoises[i][1], 4);
+            if (reading && (!std::isfinite(x) || !std::isfinite(y)))
+                return LevelRefuse("a noise ring off the map's numbers");
+        }
+    }
+    else
+    {
+        recordedNoises.clear();
+        noiseAges.clear();
     }
     record("short briefings");
     if (!shortBriefings->Serialize(&file))

@@ -303,6 +303,11 @@ public:
     TFSector* GetSectorOrFallback(u16 id) const;
     u32 GetSectorSlotCount() const { return static_cast<u32>(m_sectors.size()); }
     TFSectorMotionArea* GetFallbackMotionArea() const { return m_fallbackArea; }
+    // A sector as savegames name it: its id, 65534 for the fallback area and 65535 for none (or
+    // for one the grid does not list).
+    u16 SectorSaveId(const TFSector* sector) const;
+    // The sector a savegame names; false, with nothing set, for an id the grid does not have.
+    bool SectorFromSaveId(u16 id, TFSector*& sector) const;
     const std::vector<TFPassage*>& GetDoors() const { return m_doors; }
     const std::vector<TFSectorBuilding*>& GetBuildings() const { return m_buildings; }
     const std::vector<TFScriptObject*>& GetScriptObjects() const { return m_scriptObjects; }

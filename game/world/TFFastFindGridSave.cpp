@@ -22,6 +22,7 @@ namespace
 {
 
 constexpr u16 kNoObstacle = 65535;
+constexpr u16 kNoSector = 65535, kFallbackSector = 65534;
 // A repulsive point's record and its layer.
 constexpr u32 kRepulsivePointBytes = 49 + 2;
 
@@ -229,4 +230,28 @@ void TFFastFindGrid::PlaceActorsInScriptSectors(const std::vector<TFElement*>& a
                 zone->Place(actor);
         }
     }
+}
+
+u16 TFFastFindGrid::SectorSaveId(const TFSector* sector) const
+{
+    if (!sector)
+        return kNoSector;
+    if (sector == GetFallbackMotionArea())
+        return kFallbackSector;
+    return sector->id < GetSectorSlotCount() && GetSector(sector->id) == sector ? sector->id : kNoSector;
+}
+
+bool TFFastFindGrid::SectorFromSaveId(u16 id, TFSector*& sector) const
+{
+    TFSector* found = nullptr;
+    if (id == kFallbackSector)
+        found = GetFallbackMotionArea();
+    else if (id != kNoSector)
+    {
+        found = id < GetSectorSlotCount() ? GetSector(id) : nullptr;
+        if (!found)
+            return false;
+    }
+    sector = found;
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
@@ -283,7 +284,12 @@ bool TFPath::SerializeStatus(VXFile& file)
         current = keptCurrent;
         forward = keptForward;
     }
-    for (u16 i = 0; i < count && ok; ++i)
+    // A follower is sent to a track point with its sector and goes nowhere without one: the
+    // sector is written by its grid id. Older savegames find the ground under the point again.
+    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+    const bool withSectors = !file.IsReading() || file.GetVersion() >= ArchivePointerRingsAndTrackSectors;
+    const char* refusal = nullptr;
+    for (u16 i = 0; i < count && ok && !refusal; ++i)
     {
         TFTrackPoint p = file.IsReading() ? TFTrackPoint{} : m_track[i];
         field(&p.x, 4);
@@ -291,13 +297,25 @@ bool TFPath::SerializeStatus(VXFile& file)
         field(&p.layer, 2);
         field(&p.direction, 1);
         field(&p.time, 2);
+        u16 sector = grid ? grid->SectorSaveId(p.sector) : 65535;
+        if (withSectors)
+            field(&sector, 2);
         if (file.IsReading() && ok)
         {
             p.direction &= 15;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                refusal = "a track point off the map's numbers";
+            else if (withSectors && !(grid ? grid->SectorFromSaveId(sector, p.sector) : sector == 65535))
+                refusal = "a track point's sector the level does not have";
+            else if (!withSectors && grid &&
+                     grid->FindSectorOnLayer(VXGeoPoint2D(p.x, p.y), VXGeoPoint2D(p.x, p.y), p.layer,
+                                             p.sector) >= 0xFFFE)
+                p.sector = nullptr;
             m_track.push_back(p);
         }
     }
-    if (!ok)
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return ok;
+    if (!ok || refusal)
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                    refusal ? refusal : file.GetLastErrorText().c_str());
+    return ok && !refusal;
 }

@@ -52,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -470,6 +471,40 @@ TEST_F(GameSaveTest, ALoadKeepsTheConsolesDisplaysAndTheClocksGroupMode)
     EXPECT_EQ(checked, 1u);
 }
 
+// The map view's pointer, which the hover and a zoom's focus read (it stays where the map last
+// saw it while the pointer is over the interface), and the noise display's rings still spreading
+// come back as they were saved.
+TEST_F(GameSaveTest, ALoadKeepsTheMapsPointerAndTheSpreadingNoiseRings)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20},
+            [&](TFGame& g, u32)
+            {
+                TFEngine& engine = *g.GetEngine();
+                engine.showNoises = 1;
+                const u32 noise[7] = {
+                    0x43C80000u /* 400.0f */, 0x43960000u /* 300.0f */, 0, 0, 0, (20u << 16) | 900u, 0};
+                engine.RecordNoise(noise);
+                engine.noiseAges.back() = 134;
+                const auto rings = engine.recordedNoises;
+                const auto ages = engine.noiseAges;
+                engine.pointer = VXGeoPoint2D(123.0f, 45.0f);
+                ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+                const TFSector* hovered = engine.hoveredSector;
+                engine.recordedNoises.clear();
+                engine.noiseAges.clear();
+                engine.pointer = VXGeoPoint2D(600.0f, 400.0f);
+                ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+                EXPECT_EQ(engine.recordedNoises, rings);
+                EXPECT_EQ(engine.noiseAges, ages);
+                EXPECT_EQ(engine.pointer, VXGeoPoint2D(123.0f, 45.0f));
+                EXPECT_EQ(engine.hoveredSector, hovered);
+                ++checked;
+            });
+    EXPECT_EQ(checked, 1u);
+}
+
 // What a portrait has under way at a save goes on after the load as it would have: its slot icon
 // marked as running and blinking where it was, and the double click that would undo its targeted
 // click awaited for as many frames as it had left.
@@ -766,8 +801,15 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
     RunDemo({40}, [&](TFGame& g, u32)
     {
         TFEngine& engine = *g.GetEngine();
+        // A pointer whose bytes are found in the level's record: the noise rings' count follows.
+        const VXGeoPoint2D mapPointer(321.25f, 123.75f);
+        engine.pointer = mapPointer;
         ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
         const std::string good = Bytes("QuickSave");
+        const size_t pointerAt = good.rfind(std::string(reinterpret_cast<const char*>(&mapPointer.x), 4) +
+                                            std::string(reinterpret_cast<const char*>(&mapPointer.y), 4));
+        ASSERT_NE(pointerAt, std::string::npos);
+        const float notANumber = std::nanf("");
         // The first PC's directory entry (code 1, serial, gang index): the element directory
         // follows the running game's record (its signature and eleven bytes).
         const TFElement* pc = engine.pcs.items.front();
@@ -850,6 +892,8 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
             {"a vertical scroll step past the speed table", patched(blockAt + 4, &farStep, 2), "camera"},
             {"a zoom of 0.001", patched(zoomAt, &tinyZoom, 4), "camera"},
             {"a zoom factor of the camera changed", patched(blockAt + 284, &otherFactor, 4), "camera"},
+            {"a map pointer that is no number", patched(pointerAt, &notANumber, 4), "camera"},
+            {"noise rings past the file's end", patched(pointerAt + 8, &all, 4), "camera"},
         };
         ASSERT_TRUE(Save(g, "Savegame_000"));
         const std::string before = Bytes("Savegame_000");

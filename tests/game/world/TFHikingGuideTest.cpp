@@ -6,8 +6,11 @@
 
 #include "ChildProcess.h"
 #include "PathGraphFixture.h"
+#include "TempDir.h"
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFHikingGuide.h"
 #include "game/world/TFPath.h"
@@ -380,7 +383,10 @@ TEST_F(HikingGuideTest, ClearanceReportsEachBlockedPair)
 namespace
 {
 
-TEST_F(HikingGuideTest, SavedStatusComesBackWithoutSectors)
+// The track comes back with the sector of each point, which a follower sent to it needs to go
+// at all; older savegames, which lack the sectors, find the ground under each point again; a
+// sector the level does not have is refused.
+TEST_F(HikingGuideTest, SavedStatusComesBackWithTheSectorsOfItsTrack)
 {
     Load({{At(5, 5), At(9, 9)}, {At(0, 0), At(100, 0), At(200, 0)}});
     TFPath saved;
@@ -389,39 +395,69 @@ TEST_F(HikingGuideTest, SavedStatusComesBackWithoutSectors)
         saved.Next();
     TFPositionInterface walker(20);
     walker.layer = 0;
-    walker.sector = Grid().GetActiveAreas()[0][0]->area;
+    TFSector* const meadow = Grid().GetActiveAreas()[0][0]->area;
+    walker.sector = meadow;
     for (float x : {10.0f, 50.0f})
     {
         walker.mapPoint = VXGeoPoint2D(x, 20);
         saved.RecordTrackPosition(walker);
     }
+    const std::string path = m_dir.Path() + "/status.sav";
+    {
+        VXFile out;
+        out.SetVersion(TFSaveGame::kArchiveVersion);
+        ASSERT_EQ(out.Open(path, VXFILE_WRITE), VXFILE_OK);
+        ASSERT_TRUE(saved.SerializeStatus(out));
+    }
+    const std::string bytes = TempDir::Read(path);
+    // Each track point ends with its sector's two bytes; the file ends with the last point.
+    constexpr size_t kPointBytes = 4 + 4 + 2 + 1 + 2 + 2;
+    const size_t head = bytes.size() - 2 * kPointBytes;
+    std::string older = bytes;
+    older.erase(head + 2 * kPointBytes - 2, 2).erase(head + kPointBytes - 2, 2);
+    std::string damaged = bytes;
+    damaged[head + kPointBytes - 2] = 7;
     const struct
     {
         const char* what;
+        const std::string& bytes;
+        u32 version;
         u16 setCount; // sets in the guide when loading
         u16 setId;
-    } cases[] = {{"set present", 2, 1}, {"set gone", 1, TFHikingGuide::kNoSet}};
+        bool read;
+    } cases[] = {{"set present", bytes, TFSaveGame::kArchiveVersion, 2, 1, true},
+                 {"an older savegame", older, ArchivePointerRingsAndTrackSectors - 1, 2, 1, true},
+                 {"a sector the level lacks", damaged, TFSaveGame::kArchiveVersion, 2, 1, false},
+                 {"set gone", bytes, TFSaveGame::kArchiveVersion, 1, TFHikingGuide::kNoSet, true}};
     for (const auto& c : cases)
     {
-        const std::string path = m_dir.Path() + "/status.sav";
-        {
-            VXFile out;
-            ASSERT_EQ(out.Open(path, VXFILE_WRITE), VXFILE_OK);
-            ASSERT_TRUE(saved.SerializeStatus(out));
-        }
         if (c.setCount == 1)
+        {
             Load({{At(0, 0)}});
+            walker.sector = Grid().GetActiveAreas()[0][0]->area;
+        }
         TFPath loaded;
         VXFile in;
-        ASSERT_EQ(in.Open(path, VXFILE_READ), VXFILE_OK);
-        ASSERT_TRUE(loaded.SerializeStatus(in)) << c.what;
+        ASSERT_EQ(in.Open(m_dir.Write("status.sav", c.bytes), VXFILE_READ), VXFILE_OK);
+        in.SetVersion(c.version);
+        ASSERT_EQ(loaded.SerializeStatus(in), c.read) << c.what;
+        if (!c.read)
+            continue;
         EXPECT_EQ(loaded.GetSetId(), c.setId) << c.what;
         EXPECT_EQ(loaded.GetCurrent(), 1) << c.what;
         EXPECT_FALSE(loaded.IsForward()) << c.what;
         ASSERT_EQ(loaded.GetTrack().size(), 2u) << c.what;
         EXPECT_EQ(loaded.GetTrack()[1].x, 50.0f) << c.what;
         EXPECT_EQ(loaded.GetTrack()[1].time, 40) << c.what;
-        EXPECT_EQ(loaded.GetTrack()[1].sector, nullptr) << c.what;
+        EXPECT_EQ(loaded.GetTrack()[1].sector, walker.sector) << c.what;
+        // The follower's place behind the walker stands on the ground, as in the game that saved.
+        std::vector<TFMapLocation> places;
+        std::vector<u8> directions;
+        walker.mapPoint = VXGeoPoint2D(90, 20);
+        loaded.RecordTrackPosition(walker);
+        loaded.BuildFollowPoints(places, directions, 1, walker, Grid());
+        ASSERT_EQ(places.size(), 1u) << c.what;
+        EXPECT_EQ(places[0].sector, walker.sector) << c.what;
     }
 }
 
