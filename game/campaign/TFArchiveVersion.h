@@ -128,4 +128,7 @@ enum TFArchiveVersion : u32
     ArchiveDisplaySwitchesAndGroupMode = 56,
     // The soldier's mark of a knocked-out comrade already chosen to be looted after a brawl.
     ArchiveLootVictimMark = 57,
+    // The time a sound source's voice had played, so that a loaded game hears it end when the
+    // game that saved did.
+    ArchiveSourceVoicePlayed = 60,
 };
