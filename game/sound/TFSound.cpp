@@ -861,11 +861,12 @@ bool TFSound::Serialize(VXFile& file)
     }
     if (!reading)
     {
-        // A voice that has begun is written with the time it has played, so that the loaded
-        // one ends, and its source's next delay begins, when they would have.
+        // A voice that has begun (a loaded one not measured yet too) is written with the time it
+        // has played, so that the loaded one ends, and its source's next delay begins, when they
+        // would have.
         const u32 now = platform::Clock::TickCount();
         for (const TFSoundVoice& voice : voices)
-            if (voice.kind == SoundChannelSource && voice.source && voice.duration != 0)
+            if (voice.kind == SoundChannelSource && voice.source && (voice.duration != 0 || voice.resumed))
                 voice.source->voicePlayed = now - voice.startTime;
     }
     const bool sourcesDone = sources->Serialize(file);
