@@ -134,4 +134,7 @@ enum TFArchiveVersion : u32
     // The engine's pointer on the map view and the noise display's spreading rings; the sectors of
     // the points of a walker's track.
     ArchivePointerRingsAndTrackSectors = 59,
+    // The time a sound source's voice had played, so that a loaded game hears it end when the
+    // game that saved did.
+    ArchiveSourceVoicePlayed = 60,
 };

@@ -163,8 +163,8 @@ void TFSound::ActivateLevel(const TFMissionProfile* mission, bool quietUsesAlert
         if (TFSoundSource* source = sources->GetSource(static_cast<u16>(slot)); source && source->active)
         {
             // A loaded source that waits out its delay plays when the delay has run out, as it
-            // would have in the game that saved. One that was playing starts again from its
-            // beginning: the savegame keeps no voice's time, so its next delay comes that much later.
+            // would have in the game that saved. One that was playing goes on from the time its
+            // voice had played, so that it ends, and its next delay begins, as in that game.
             if (m_readingLevel && source->playMode == TFSoundSource::PlayRandom && source->delay != 0)
                 continue;
             QueueSourceVoice(source);
@@ -452,6 +452,12 @@ void TFSound::QueueSourceVoice(TFSoundSource* source)
     if (!source->points.empty())
         request.point = source->points.front();
     QueueVoice(request);
+    if (source->voicePlayed != 0)
+    {
+        voices.back().startTime = platform::Clock::TickCount() - source->voicePlayed;
+        voices.back().resumed = true;
+        source->voicePlayed = 0;
+    }
 }
 
 bool TFSound::HasVoice(const TFSoundSource* source) const
@@ -736,7 +742,8 @@ void TFSound::Update()
         bool ended = false;
         if (voice.duration == 0)
         {
-            voice.startTime = now;
+            if (!voice.resumed)
+                voice.startTime = now;
             voice.duration = VoiceDuration(voice);
             ended = voice.duration == 0;
             if (ended && voice.kind == SoundChannelSpeech)
@@ -852,7 +859,27 @@ bool TFSound::Serialize(VXFile& file)
         if (deviceOpen)
             OpenLevelMusic(position);
     }
-    if (!sources->Serialize(file))
+    if (!reading)
+    {
+        // A voice that has begun (a loaded one not measured yet too) is written with the time it
+        // has played, so that the loaded one ends, and its source's next delay begins, when they
+        // would have.
+        const u32 now = platform::Clock::TickCount();
+        for (const TFSoundVoice& voice : voices)
+            if (voice.kind == SoundChannelSource && voice.source && (voice.duration != 0 || voice.resumed))
+                voice.source->voicePlayed = now - voice.startTime;
+    }
+    const bool sourcesDone = sources->Serialize(file);
+    // Only the voices queued by the load below carry a played time into play.
+    auto forgetPlayed = [this]
+    {
+        for (u32 slot = 0; slot < sources->GetSlotCount(); ++slot)
+            if (TFSoundSource* source = sources->GetSource(static_cast<u16>(slot)))
+                source->voicePlayed = 0;
+    };
+    if (!reading || !sourcesDone)
+        forgetPlayed();
+    if (!sourcesDone)
         return false;
     if (reading)
     {
@@ -861,6 +888,7 @@ bool TFSound::Serialize(VXFile& file)
         m_readingLevel = true;
         ActivateLevel(nullptr, quietUsesAlert);
         m_readingLevel = false;
+        forgetPlayed();
         quietWeight = quietKept;
         alertWeight = alertKept;
         fightWeight = fightKept;

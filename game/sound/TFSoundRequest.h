@@ -44,4 +44,5 @@ struct TFSoundVoice : TFSoundRequest
     i32 channel = kWaiting;
     u32 startTime = 0; // system milliseconds when first measured
     u32 duration = 0;  // milliseconds; 0 until measured
+    bool resumed = false; // a loaded source's voice: startTime is when it began in the game that saved
 };

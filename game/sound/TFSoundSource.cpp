@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/world/TFHunkReader.h"
 
@@ -116,6 +117,11 @@ bool TFSoundSource::Serialize(VXFile& file)
     for (VXGeoPoint2D& p : points)
         if (!p.Serialize(file))
             return false;
+    // Older savegames start the voice again from its beginning.
+    if (file.GetVersion() < ArchiveSourceVoicePlayed)
+        voicePlayed = 0;
+    else if (!TFFieldArchive::Transfer(file, voicePlayed))
+        return false;
     return true;
 }
 

@@ -55,4 +55,7 @@ public:
     u16 randomSteps = 1;
     u16 delay = 0;
     u8 active = 0;
+    // The milliseconds its voice had played when the game was saved (0 without a voice): the
+    // loaded game's voice goes on from there instead of from the sample's beginning.
+    u32 voicePlayed = 0;
 };

@@ -587,6 +587,71 @@ TEST_F(SoundTest, TheSavedStateRoundTrips)
     EXPECT_TRUE(sound->levelActive);
 }
 
+// A random source saved while its voice plays goes on after the load where it stood: its voice
+// ends, and its next delay begins, at the update where they did in the game that saved; and a
+// savegame of a version before the played time starts the voice from its beginning again.
+TEST_F(SoundTest, ALoadedSourcesVoiceEndsWhenTheSavedOneDid)
+{
+    struct Case
+    {
+        u32 version;
+        u32 updatesToEnd;
+    };
+    // The 500 ms sample saved 200 ms in: 300 ms are left; an older file plays all 500 ms from the
+    // first update after the load.
+    for (const Case& c : {Case{TFSaveGame::kArchiveVersion, 8}, Case{ArchiveSourceVoicePlayed - 1, 14}})
+    {
+        SCOPED_TRACE(c.version);
+        sound.reset();
+        library = new RecordingSoundLibrary;
+        SetUp();
+        Open();
+        level::SoundSourceRecord random = PointSource(2, 0, 0, 2);
+        random.randomMinimum = 10;
+        random.randomMaximum = 20;
+        StartLevel({random});
+        sound->SetListener(VXGeoPoint2D(0, 0), 1.0f);
+        TFSoundSource* source = sound->sources->GetSource(0);
+        ASSERT_NE(source, nullptr);
+        source->active = 1;
+        source->delay = 0;
+        Frame();
+        ASSERT_EQ(sound->GetVoices().size(), 1u);
+        for (u32 update = 0; update < 5; ++update)
+            Frame();
+        VXFile out;
+        out.OpenMemory();
+        out.SetVersion(c.version);
+        ASSERT_TRUE(sound->Serialize(out));
+        u32 saving = 0;
+        while (!sound->GetVoices().empty() && saving < 50)
+        {
+            Frame();
+            ++saving;
+        }
+        EXPECT_EQ(saving, 8u) << "the game that saved";
+
+        sound.reset();
+        library = new RecordingSoundLibrary;
+        SetUp();
+        Open();
+        StartLevel({random});
+        VXFile in;
+        in.OpenMemory(out.TakeBytes());
+        in.SetVersion(c.version);
+        ASSERT_TRUE(sound->Serialize(in));
+        ASSERT_EQ(sound->GetVoices().size(), 1u);
+        u32 loaded = 0;
+        do
+        {
+            Frame();
+            ++loaded;
+        } while (!sound->GetVoices().empty() && loaded < 50);
+        EXPECT_EQ(loaded, c.updatesToEnd) << "the loaded game";
+        EXPECT_EQ(sound->sources->GetSource(0)->voicePlayed, 0u) << "the played time is spent by the load";
+    }
+}
+
 // Outside bytes: a mood past fight, a piece past its list, an altitude past mode 3 and a slot that
 // is not its own refuse the load.
 TEST_F(SoundTest, ASaveThatCannotBeIsRefused)
