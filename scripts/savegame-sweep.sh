@@ -51,10 +51,11 @@ status=0
 total=(0 0 0 0 0 0)
 tally_pattern='^([0-9]+) changes: ([0-9]+) loaded, ([0-9]+) refused, ([0-9]+) ended the program, ([0-9]+) ran past the time limit, ([0-9]+) faults$'
 # Adds a tally line to the named six-number array; false for a line that is no tally.
+# (The reference has a name of its own: a caller's array called like it would be a circular one.)
 add_tally() {
-  local -n sum=$1
+  local -n into=$1
   [[ $2 =~ $tally_pattern ]] || return 1
-  for i in 0 1 2 3 4 5; do sum[i]=$((sum[i] + BASH_REMATCH[i + 1])); done
+  for i in 0 1 2 3 4 5; do into[i]=$((into[i] + BASH_REMATCH[i + 1])); done
 }
 # One sweep: its problems and tally as savegame_sweep prints them, the seconds it took, and the
 # tally added to the total.
