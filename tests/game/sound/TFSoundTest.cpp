@@ -599,12 +599,20 @@ TEST_F(SoundTest, ALoadedSourcesVoiceEndsWhenTheSavedOneDid)
     };
     // The 500 ms sample saved 200 ms in: 300 ms are left; an older file plays all 500 ms from the
     // first update after the load.
+    // A sound system of its own: the library goes with the sound that opened it, or alone.
+    auto fresh = [&]
+    {
+        if (sound)
+            sound.reset();
+        else
+            delete library;
+        library = new RecordingSoundLibrary;
+        SetUp();
+    };
     for (const Case& c : {Case{TFSaveGame::kArchiveVersion, 8}, Case{ArchiveSourceVoicePlayed - 1, 14}})
     {
         SCOPED_TRACE(c.version);
-        sound.reset();
-        library = new RecordingSoundLibrary;
-        SetUp();
+        fresh();
         Open();
         level::SoundSourceRecord random = PointSource(2, 0, 0, 2);
         random.randomMinimum = 10;
@@ -631,9 +639,7 @@ TEST_F(SoundTest, ALoadedSourcesVoiceEndsWhenTheSavedOneDid)
         }
         EXPECT_EQ(saving, 8u) << "the game that saved";
 
-        sound.reset();
-        library = new RecordingSoundLibrary;
-        SetUp();
+        fresh();
         Open();
         StartLevel({random});
         VXFile in;
