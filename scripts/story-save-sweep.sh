@@ -16,5 +16,15 @@ for ((i = 0; i < jobs; i++)); do
 done
 wait
 cat "$logs"/*.txt | grep -E "^\[  FAILED  \].*StorySaveSweep|first difference|saving run:|loaded run:|parts after|Failure" | sort -u
-echo "sweep: $(cat "$logs"/*.txt | grep -c '^\[       OK \]') stories held, $(cat "$logs"/*.txt | grep -c '^\[  FAILED  \].*StorySaveSweep.*ms)') did not, in $((SECONDS - started)) s"
-! grep -q '^\[  FAILED  \]' "$logs"/*.txt
+# A shard that ended without gtest's last word (a crash, a kill) is a failure, not a silence.
+ended=0
+for ((i = 0; i < jobs; i++)); do
+  if grep -q '^\[==========\] .* ran\.' "$logs/$i.txt"; then
+    ended=$((ended + 1))
+  else
+    echo "shard $i ended before its last story; its last lines:"
+    tail -n 5 "$logs/$i.txt"
+  fi
+done
+echo "sweep: $(cat "$logs"/*.txt | grep -c '^\[       OK \]') stories held, $(cat "$logs"/*.txt | grep -c '^\[  FAILED  \].*StorySaveSweep.*ms)') did not, $(cat "$logs"/*.txt | grep -c '^\[  SKIPPED \].*ms)') skipped, $ended of $jobs shards ended, in $((SECONDS - started)) s"
+[ "$ended" = "$jobs" ] && ! grep -q '^\[  FAILED  \]' "$logs"/*.txt
