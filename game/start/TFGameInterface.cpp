@@ -554,12 +554,16 @@ void TFGame::ShowMissionEndDialog()
 
 bool TFGame::ShowDebriefingChoice()
 {
+    // Past the campaign's end (ARES 10 and up, read as a signed byte so that unset counts as
+    // below) a mission ends with no debriefing, and so with no choice.
     const TFCampaign* campaign = TFCampaign::GetInstance();
-    const bool offer = !campaign || static_cast<i8>(campaign->GetARES()) < 10;
-    TFMenuDebriefing::ShowDebriefing(engine ? engine->debriefingId : 0, requestCode == GameRequestWon, offer);
+    const bool shown = !campaign || static_cast<i8>(campaign->GetARES()) < 10;
+    if (shown)
+        TFMenuDebriefing::ShowDebriefing(engine ? engine->debriefingId : 0, requestCode == GameRequestWon,
+                                         true);
     if (sound)
         sound->SetActivation(2);
-    if (!TFMenuDebriefing::IsLeaveRequested())
+    if (!shown || !TFMenuDebriefing::IsLeaveRequested())
         return false;
     const auto [code, saveGame] = TFMenuDebriefing::GetRequest();
     if (code == TFMenuDebriefing::kLoadRequest)

@@ -1,29 +1,29 @@
 // The running game on a tiny written level, headless, on the virtual clock, driven through the
 // input queue and its per-frame hook.
 
-#include "tools/LoadingPack.h"
 #include "RecordingScript.h"
 #include "TempDir.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXInput.h"
 #include "VXLibNG/VXInputEvent.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
-#include "VXLibNG/VXInput.h"
-#include "game/start/TFButtonMessage.h"
-#include "game/start/TFCommandMessage.h"
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
-#include "game/start/TFPassHook.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessageListener.h"
 #include "game/start/TFMessenger.h"
+#include "game/start/TFPassHook.h"
 #include "game/start/TFPointerMessage.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/Clock.h"
@@ -33,7 +33,9 @@
 #include "platform/MessagePump.h"
 #include "platform/Window.h"
 #include "tools/DemoArt.h"
+#include "tools/DemoTables.h"
 #include "tools/LevelWriter.h"
+#include "tools/LoadingPack.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -414,6 +416,30 @@ TEST_F(GameTest, ALevelWithoutCharactersIsLostOnItsFirstTickAndEndsAfterTheDebri
     EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestContinue));
     EXPECT_EQ(reader.pages, 2);
     EXPECT_EQ(game->GetTickCount(), 1u);
+}
+
+// A mission ends with its debriefing while the campaign is under way (ARES read as a signed byte
+// below 10, unset included), and with none past the campaign's end.
+TEST_F(GameTest, NoDebriefingFollowsAMissionPastTheCampaignsEnd)
+{
+    TempDir tables;
+    ASSERT_TRUE(demo::WriteDemoTables(tables.Path()));
+    TFCampaign campaign(tables.Path().c_str(), false);
+    const struct
+    {
+        u8 ares;
+        int pages;
+    } cases[] = {{255, 2}, {9, 2}, {200, 2}, {10, 0}, {11, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.ares));
+        campaign.Reset();
+        campaign.SetARES(c.ares);
+        auto game = MakeGame(false);
+        DebriefingReader reader;
+        EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestContinue));
+        EXPECT_EQ(reader.pages, c.pages);
+    }
 }
 
 TEST_F(GameTest, QueuedMouseRecordsBecomePointerMessagesInOrderUnlessThePointerIsBlocked)
