@@ -22,7 +22,8 @@
 // Blank lines and lines starting with '#' are skipped. It prints each window opened and closed
 // (with its result), each game begun and ended (mission, result), the home camp's requirements
 // row and skill panel as they change ("camp: ..."), the user's lock as it changes ("game view: cursor
-// hidden, party bar disabled", then "... shown ... enabled"), each talk and note over a game with its
+// hidden, party bar disabled", then "... shown ... enabled"), the party bar's cards by name as they
+// change ("party bar: Tavish Fenn, ..." or "party bar: none"), each talk and note over a game with its
 // mission ("dialogue opened in \"<mission>\"", "note opened in \"<mission>\": \"<text>\""), each
 // scenery target that begins an animation ("target serial S animation A": the lever pulled), "mission: won"
 // when a game's script declares its mission won, the screenshots, and "quit" at the end. --size sets the
@@ -49,6 +50,8 @@
 #include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/interface/TFPartyBar.h"
+#include "game/interface/TFWidgetPortrait.h"
 #include "game/menus/TFMenuBuyBlazon.h"
 #include "game/menus/TFMenuCampaignMap.h"
 #include "game/menus/TFMenuDialogue.h"
@@ -424,6 +427,7 @@ int main(int argc, char** argv)
     bool rolling = false;
     const std::string freeView = "game view: cursor shown, party bar enabled";
     std::string gameView = freeView;
+    std::string partyCards;
     std::map<u32, u32> targetAnimations; // by serial, in the running game
     TFPassHook::Set(
         [&](TFPassHook::Kind kind)
@@ -465,6 +469,20 @@ int main(int argc, char** argv)
                     if (view != gameView)
                         std::printf("%s\n", view.c_str());
                     gameView = view;
+                    // The party bar's cards by the names they show, as they change.
+                    std::string cards;
+                    const TFPartyBar* bar = game->partyBar.get();
+                    for (u32 i = 0; bar && i < bar->GetCount(); ++i)
+                    {
+                        std::u16string name = bar->GetPortrait(i)->GetNameText();
+                        std::replace(name.begin(), name.end(), u'\n', u' ');
+                        cards += (cards.empty() ? "" : ", ") + VXNarrow(name);
+                    }
+                    if (cards.empty())
+                        cards = "none";
+                    if (cards != partyCards)
+                        std::printf("party bar: %s\n", cards.c_str());
+                    partyCards = cards;
                 }
                 // The scenery's targets (the lever) as each begins an animation: a pull shows.
                 for (TFElement* e : game->GetEngine()->allElements.items)

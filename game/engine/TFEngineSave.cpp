@@ -321,6 +321,7 @@ bool TFEngine::SerializeElements(VXFile& file)
     // the saved game's, so that what is made next gets the numbers it got in the game that saved.
     const u32 savedSerialCounter = TFElement::SerialCounter();
     const u32 savedLineCounter = TFObstacleLine::GetIdCounter();
+    const TFCampaign* campaign = TFCampaign::GetInstance();
     for (u32 i = 0; i < count; ++i)
     {
         TFElement* element = nullptr;
@@ -329,9 +330,24 @@ bool TFEngine::SerializeElements(VXFile& file)
         i32 gangIndex = -1;
         if (!SerializeDirectoryEntry(file, element, code, serial, gangIndex))
             return false;
-        if (TFElement::FindElementBySerial(serial, allElements.items))
+        TFElement* standing = TFElement::FindElementBySerial(serial, allElements.items);
+        // The home camp stands its members in the order of the team it began with, which its
+        // campaign no longer holds: a PC of the level built for the load may stand for another
+        // character than in the game that saved. Its sprite and portrait are that character's, so
+        // it is built again for the saved member.
+        const TFGangMember* saved = campaign ? campaign->GetRosterMember(gangIndex) : nullptr;
+        const bool otherMember = standing && code == kPCCode && (standing->kind & 15) == ElementPC && saved &&
+                                 static_cast<TFElementActorPC*>(standing)->GetProfile() != saved->profile;
+        if (otherMember)
+        {
+            RemoveElement(standing, TFScript::IsRegisteredElement(standing), false);
+            delete standing;
+            standing = nullptr;
+        }
+        if (standing)
             continue;
-        TFElement* made = serial >= serialAtLoad ? BuildSavedElement(code, gangIndex) : nullptr;
+        TFElement* made =
+            serial >= serialAtLoad || otherMember ? BuildSavedElement(code, gangIndex) : nullptr;
         if (!made)
         {
             ReportError(0, "TFEngine", __LINE__, "Serialize failed reason is %s (code 0x%04X, serial %u)",

@@ -56,8 +56,11 @@ void TFPartyBar::Remove(TFWidgetPortrait* portrait)
 
 void TFPartyBar::RemoveAll()
 {
-    const std::vector<TFWidgetPortrait*> shown = m_shown;
-    for (TFWidgetPortrait* portrait : shown)
+    // Also the portraits waiting for the next update: a bar emptied before a load keeps none of
+    // the game it replaces.
+    std::vector<TFWidgetPortrait*> leaving = m_shown;
+    leaving.insert(leaving.end(), m_toAdd.begin(), m_toAdd.end());
+    for (TFWidgetPortrait* portrait : leaving)
         Remove(portrait);
 }
 
