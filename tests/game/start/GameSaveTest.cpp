@@ -1,6 +1,7 @@
 // Savegames of the running demo mission: a save, a load in place and a save again give the same
-// bytes; damaged copies are refused, naming the file and the record, and the game goes on as it
-// was; a save that cannot be completed leaves the old files whole.
+// bytes, each field read written again as it was; damaged copies are refused, naming the file and
+// the record, and the game goes on as it was; a save that cannot be completed leaves the old files
+// whole.
 
 #include "DemoSavegameSuite.h"
 #include "TempDir.h"
@@ -187,6 +188,14 @@ TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
         const std::vector<TFTitbit> floating = titbits.GetTitbits();
         // The PC's posture comes back too, whatever it stood in before the load.
         pc->SetPosture(10);
+        // So do an armed action and its locked buttons, and the mission-state question with its
+        // box's step: each is written again as it was read.
+        auto* character = dynamic_cast<TFElementActorPC*>(pc);
+        ASSERT_NE(character, nullptr);
+        character->selectedAction = character->GetProfile()->actions[0];
+        std::fill(std::begin(character->actionLocked), std::end(character->actionLocked), u8{1});
+        g.ShowMissionStatePopup(QuestionGiveUp);
+        g.popupWindow->Draw();
         ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
         marks.Clear();
         titbits.Clear();
@@ -214,6 +223,10 @@ TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
         // A save keeps "Continue" as the game to go on with.
         EXPECT_EQ(Bytes("Continue"), second);
         pc->SetPosture(1);
+        character->selectedAction = character->pendingAction = 0;
+        std::fill(std::begin(character->actionLocked), std::end(character->actionLocked), u8{0});
+        if (g.popupWindow)
+            g.popupWindow->SetActive(false);
         ++checked;
     });
     EXPECT_EQ(checked, 3u);
