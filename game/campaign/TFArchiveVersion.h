@@ -137,4 +137,7 @@ enum TFArchiveVersion : u32
     // The time a sound source's voice had played, so that a loaded game hears it end when the
     // game that saved did.
     ArchiveSourceVoicePlayed = 60,
+    // The engine's three mission-end requests; the running game's mission-state question open
+    // with its box's step, and the end its tick returned for the next frame.
+    ArchiveMissionEndRequests = 61,
 };

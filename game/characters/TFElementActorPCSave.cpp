@@ -141,9 +141,12 @@ bool TFElementActorPC::Serialize(VXFile& file)
     if (hasPortrait && !portrait->Serialize(&file))
         return false;
     if (reading)
+    {
+        // The buttons take the saved disabled and locked states again; the armed and the pending
+        // action stay as saved, which locking a button would move from one to the other.
+        const u32 armed = selectedAction, pending = pendingAction;
         for (u32 i = 0; i < 3; ++i)
         {
-            // The buttons take the saved disabled and locked states again.
             if (actionDisabled[i])
                 DisableAction(i);
             else if (actionLocked[i])
@@ -154,6 +157,9 @@ bool TFElementActorPC::Serialize(VXFile& file)
                 UnlockAction(i);
             }
         }
+        selectedAction = armed;
+        pendingAction = pending;
+    }
     // Of the member only its status part: its character and in-level flag belong to the
     // campaign's record of it, which loading a PC must not rewrite.
     if (!TFElement::SerializeElementPointer(file, heldActor) || !Transfer(file, heldActorState) ||

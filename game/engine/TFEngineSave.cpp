@@ -617,6 +617,15 @@ bool TFEngine::SerializeLevel(VXFile& file)
         levelFlag = tickStop;
         endWonRequest = endAbortRequest = endLostRequest = 0;
     }
+    // The mission's end asked for and not yet acted on by the tick: a game saved in the frames
+    // between ends after a load as the game that saved. Older savegames load with none.
+    if (!reading || v >= ArchiveMissionEndRequests)
+    {
+        if (!io(&endWonRequest, 1) || !io(&endAbortRequest, 1) || !io(&endLostRequest, 1))
+            return false;
+        if (reading && (endWonRequest > 1 || endAbortRequest > 1 || endLostRequest > 1))
+            return LevelRefuse("a mission end request neither asked nor not");
+    }
     if (!io(&cameraMoveCentre.x, 4) || !io(&cameraMoveCentre.y, 4) || !io(&followActive, 1) ||
         !SerializeString(file, savedName))
         return false;

@@ -68,7 +68,7 @@ u32 TFEngine::Tick()
         victoryTextPending = 0;
         if (game)
         {
-            game->ShowMissionStatePopup(GetText(235), CmdLeaveMission, true);
+            game->ShowMissionStatePopup(QuestionLeaveWon);
             game->ShowMissionButtonB(false);
         }
     }

@@ -122,6 +122,13 @@ void TFMenuMissionState::Show(bool opening)
         m_t = 0.05f;
 }
 
+void TFMenuMissionState::Resume(float step, bool growing)
+{
+    m_animating = 1;
+    m_showing = growing ? 1 : 0;
+    m_t = step;
+}
+
 void TFMenuMissionState::Draw()
 {
     if (!IsActive())

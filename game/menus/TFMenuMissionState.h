@@ -31,6 +31,8 @@ public:
     void SetButton(bool buttonA, VXWidget* anchor);
     // Starts growing (true) or shrinking.
     void Show(bool opening);
+    // An opened box goes on from `step`, growing or shrinking (a loaded game's box as it was saved).
+    void Resume(float step, bool growing);
     void Draw() override;
 
     bool IsAnimating() const { return m_animating != 0; }

@@ -735,9 +735,11 @@ bool TFGame::HandleRequest(u32& result)
             KeepContinueNewest(*saveGame);
         if (inWendmoor && loaded)
             TFScript::SendMessage(nullptr, 1001);
-        requestCode = GameRequestNone;
         requestSaveGame = nullptr;
-        return false;
+        // A mission end the loaded game's tick had returned is acted on here, where the game that
+        // saved acted on it in its next frame, before any tick.
+        requestCode = loaded ? static_cast<u32>(m_loadedEnd) : static_cast<u32>(GameRequestNone);
+        return requestCode != GameRequestNone && HandleRequest(result);
     }
     case GameRequestSave:
         if (requestSaveGame)
@@ -820,21 +822,21 @@ bool TFGame::Update(VXWidgetEvent* events)
         {
             // Leaving the home camp for a mission saves it first as "Wendmoor".
             if (inWendmoor && campaignInterface)
-                ShowMissionStatePopup(GetText(241), CmdConfirmMissionButtonA, true);
+                ShowMissionStatePopup(QuestionLeaveCamp);
             else if (inWendmoor)
             {
                 SaveWendmoor();
-                ShowMissionStatePopup(GetText(253), CmdConfirmMissionButtonA, true);
+                ShowMissionStatePopup(QuestionCampSaved);
             }
             else
-                ShowMissionStatePopup(GetText(235), CmdLeaveMission, true);
+                ShowMissionStatePopup(QuestionLeaveWon);
         }
         else if (event->sender == static_cast<VXWidget*>(&missionButtonB))
         {
             if (inWendmoor)
-                ShowMissionStatePopup(GetText(255), CmdConfirmMissionButtonB, false);
+                ShowMissionStatePopup(QuestionStayInCamp);
             else
-                ShowMissionStatePopup(GetText(238), CmdLeaveMission, false);
+                ShowMissionStatePopup(QuestionGiveUp);
         }
         else if (event->sender == static_cast<VXWidget*>(&campAlertButton))
             ShowMissionEndDialog();

@@ -42,6 +42,19 @@ class VXThreadedInput;
 struct VXWidgetEvent;
 
 // Request codes of the frame loop.
+// The questions of the mission-state box, each with its text, the command yes sends and the
+// mission button it grows out of (TFGameInterface.cpp); a savegame names the one open.
+enum TFMissionQuestion : u8
+{
+    QuestionNone = 0,
+    QuestionLeaveWon = 1,   // the mission is won: go home to the camp?
+    QuestionGiveUp = 2,     // mission button B: give the mission up?
+    QuestionLeaveCamp = 3,  // the home camp's button A, with the campaign's interface
+    QuestionCampSaved = 4,  // the home camp's button A, once it is saved
+    QuestionStayInCamp = 5, // the home camp's button B
+    QuestionLast = QuestionStayInCamp,
+};
+
 enum TFGameRequest : u32
 {
     GameRequestNone = 0,
@@ -230,9 +243,9 @@ public:
     // 3 both.
     u32 GetSelectionPosture() const;
     void CloseMenuWindow();
-    // The confirmation box of mission button A (or B) with its text and the command that yes
-    // sends; nothing while a box is open.
-    void ShowMissionStatePopup(const std::u16string& text, u32 command, bool buttonA);
+    // The confirmation box of mission button A (or B) asking `question`; nothing while a box is
+    // open.
+    void ShowMissionStatePopup(TFMissionQuestion question);
     // The text of a game started with the story state 0 (the campaign is over).
     void ShowPseudoMissionText();
     // Traded members leave the gang; the blazons grow by the team over the quotation.
@@ -424,6 +437,15 @@ private:
     // A popup that Layout took out while it may still be running (it asks its question from its
     // own drawing); deleted at the start of the next frame.
     std::unique_ptr<TFMenuMissionState> m_retiredPopup;
+    // The question popupWindow asks, and the one a load found open with its box's step and
+    // direction, which the box takes again once the load is through.
+    TFMissionQuestion m_popupQuestion = QuestionNone;
+    TFMissionQuestion m_loadedQuestion = QuestionNone;
+    float m_loadedQuestionStep = 0.0f;
+    u8 m_loadedQuestionGrowing = 0;
+    // The mission end (GameRequestAbort, Won or Lost) the tick had returned when the loaded game
+    // was saved, which the frame after the load acts on.
+    u8 m_loadedEnd = 0;
     std::unique_ptr<VXFont> m_tooltipFont;
     std::unique_ptr<VXFont> m_tooltipShadowFont;
     u32 m_renderFrame = 0;

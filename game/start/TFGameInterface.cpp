@@ -22,7 +22,6 @@
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/interface/TFWidgetRequirements.h"
-#include "game/start/TFSkillPanel.h"
 #include "game/menus/TFMenuCampaignMap.h"
 #include "game/menus/TFMenuDebriefing.h"
 #include "game/menus/TFMenuInGame.h"
@@ -33,10 +32,12 @@
 #include "game/script/CResDataBase.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
 #include "game/start/TFKeyConfig.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPointerMessage.h"
+#include "game/start/TFSkillPanel.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/Clock.h"
 
@@ -585,9 +586,30 @@ void TFGame::CloseMenuWindow()
     menuWindowClosed = 1;
 }
 
-void TFGame::ShowMissionStatePopup(const std::u16string& text, u32 command, bool buttonA)
+namespace
 {
-    if (popupWindow && popupWindow->IsActive())
+
+struct MissionQuestionForm
+{
+    u32 text, command;
+    bool buttonA;
+};
+
+// Indexed by TFMissionQuestion.
+constexpr MissionQuestionForm kMissionQuestions[QuestionLast + 1] = {
+    {0, 0, true},
+    {235, CmdLeaveMission, true},
+    {238, CmdLeaveMission, false},
+    {241, CmdConfirmMissionButtonA, true},
+    {253, CmdConfirmMissionButtonA, true},
+    {255, CmdConfirmMissionButtonB, false},
+};
+
+} // namespace
+
+void TFGame::ShowMissionStatePopup(TFMissionQuestion question)
+{
+    if (question == QuestionNone || question > QuestionLast || (popupWindow && popupWindow->IsActive()))
         return;
     if (!popupWindow)
     {
@@ -596,9 +618,12 @@ void TFGame::ShowMissionStatePopup(const std::u16string& text, u32 command, bool
         popupWindow->SetSurface(VXSURFACE_SCREEN);
         widgetManager.AddWindow(popupWindow.get());
     }
-    popupWindow->SetButton(buttonA, buttonA ? static_cast<VXWidget*>(&missionButtonA) : &missionButtonB);
-    popupWindow->SetText(text);
-    popupWindow->SetCommand(command);
+    const MissionQuestionForm& form = kMissionQuestions[question];
+    m_popupQuestion = question;
+    popupWindow->SetButton(form.buttonA,
+                           form.buttonA ? static_cast<VXWidget*>(&missionButtonA) : &missionButtonB);
+    popupWindow->SetText(::GetText(form.text));
+    popupWindow->SetCommand(form.command);
     popupWindow->Show(true);
     popupWindow->SetActive(true);
 }

@@ -1,9 +1,10 @@
-#include "game/start/TFGame.h"
-#include "game/menus/TFMenuPopupText.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "game/menus/TFMenuCampaignMap.h"
 #include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuMissionState.h"
+#include "game/menus/TFMenuPopupText.h"
 #include "game/menus/TFMenuQuestion.h"
-#include "VXLibNG/VXThreadedInput.h"
+#include "game/start/TFGame.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
@@ -31,8 +32,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,14 @@ constexpr u32 kOtherMissionQuestion = 261;
 bool GameTransfer(VXFile& file, u8& value)
 {
     if (file.Serialize(&value, 1) == VXFILE_OK)
+        return true;
+    ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+bool GameTransfer(VXFile& file, float& value)
+{
+    if (file.Serialize(&value, 4) == VXFILE_OK)
         return true;
     ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
     return false;
@@ -150,6 +160,47 @@ bool TFGame::Serialize(VXFile& file)
         groupMode = 0;
     if (reading)
         VXThreadedInput::SetGlowMode(groupMode != 0);
+    // The mission-state question open over the game, with its box's step and direction, and a
+    // mission end the tick returned that the next frame acts on: a game saved in those frames
+    // asks and ends after a load as the game that saved. Older savegames load with neither.
+    u8 question = QuestionNone, growing = 0, end = 0;
+    float step = 0.0f;
+    if (!reading)
+    {
+        if (popupWindow && popupWindow->IsActive())
+        {
+            question = m_popupQuestion;
+            step = popupWindow->GetStep();
+            growing = popupWindow->IsShowing() ? 1 : 0;
+        }
+        if (requestCode == GameRequestAbort || requestCode == GameRequestWon ||
+            requestCode == GameRequestLost)
+            end = static_cast<u8>(requestCode);
+    }
+    if (!reading || v >= ArchiveMissionEndRequests)
+    {
+        if (!GameTransfer(file, question) || !GameTransfer(file, step) || !GameTransfer(file, growing) ||
+            !GameTransfer(file, end))
+            return false;
+        const char* refusal = question > QuestionLast ? "a question the game does not ask"
+                              : question && !(std::isfinite(step) && step > 0.0f && step <= 2.0f)
+                                  ? "a question's box at a step it never takes"
+                              : growing > 1           ? "a question's box neither growing nor shrinking"
+                              : end > GameRequestLost ? "a mission end the tick does not return"
+                                                      : nullptr;
+        if (reading && refusal)
+        {
+            ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", refusal);
+            return false;
+        }
+    }
+    if (reading)
+    {
+        m_loadedQuestion = static_cast<TFMissionQuestion>(question);
+        m_loadedQuestionStep = step;
+        m_loadedQuestionGrowing = growing;
+        m_loadedEnd = end;
+    }
     return true;
 }
 
@@ -409,6 +460,15 @@ void TFGame::RefreshAfterLoad()
     // 8. The popup texts may show again; a mission end dialog that was open opens again.
     TFMenuPopupText::ResetLastShownTime();
     missionEndDialogRequested = missionEndDialogOpen;
+    // 9. The mission-state question of the game that saved, at the step its box had reached; the
+    // one open before the load goes.
+    if (popupWindow && popupWindow->IsActive())
+        popupWindow->SetActive(false);
+    if (m_loadedQuestion != QuestionNone)
+    {
+        ShowMissionStatePopup(m_loadedQuestion);
+        popupWindow->Resume(m_loadedQuestionStep, m_loadedQuestionGrowing != 0);
+    }
 }
 
 void TFGame::KeepContinueNewest(TFSaveGame& kept)

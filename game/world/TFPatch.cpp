@@ -301,11 +301,12 @@ void TFPatch::CompleteTransition()
 
 void TFPatch::Reset()
 {
+    // An open patch's doors hold the open flags, also while it closes: the closing transition
+    // swaps them back only as it ends.
     if (state == 1)
     {
         ShowGraphic(0);
-        if (!running)
-            SwapDoorFlags();
+        SwapDoorFlags();
     }
     state = 0;
     switchable = switchableAtReset;

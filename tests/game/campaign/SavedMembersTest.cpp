@@ -71,10 +71,16 @@ std::vector<std::string> ClassStatements(const std::string& header, const std::s
     std::vector<std::string> statements;
     std::string current;
     int depth = 1;
+    // Parentheses open in the declaration at hand: a brace in them is a default argument's.
+    int parens = 0;
     for (size_t i = static_cast<size_t>(m.position(0) + m.length(0)); i < text.size() && depth > 0; ++i)
     {
         const char c = text[i];
-        if (c == '{')
+        if (depth == 1 && (c == '(' || c == ')'))
+            parens += c == '(' ? 1 : -1;
+        if (depth == 1 && parens > 0)
+            current += c;
+        else if (c == '{')
         {
             if (++depth == 2)
                 current += "{}";
@@ -322,6 +328,7 @@ public:
     {
         u16 inner = 0;
     };
+    void Report(const std::function<void(const char*)>& print = {}) const;
     u32 first = 3, second;
     std::map<u32, std::pair<u8, u8>> table;
     std::function<void(int)> callback;

@@ -1,6 +1,7 @@
 // Savegames of the running demo mission: a save, a load in place and a save again give the same
-// bytes; damaged copies are refused, naming the file and the record, and the game goes on as it
-// was; a save that cannot be completed leaves the old files whole.
+// bytes, each field read written again as it was; damaged copies are refused, naming the file and
+// the record, and the game goes on as it was; a save that cannot be completed leaves the old files
+// whole.
 
 #include "DemoSavegameSuite.h"
 #include "TempDir.h"
@@ -30,6 +31,7 @@
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuMissionState.h"
 #include "game/menus/TFMenuSaveGames.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/script/TFSequenceElement.h"
@@ -186,6 +188,14 @@ TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
         const std::vector<TFTitbit> floating = titbits.GetTitbits();
         // The PC's posture comes back too, whatever it stood in before the load.
         pc->SetPosture(10);
+        // So do an armed action and its locked buttons, and the mission-state question with its
+        // box's step: each is written again as it was read.
+        auto* character = dynamic_cast<TFElementActorPC*>(pc);
+        ASSERT_NE(character, nullptr);
+        character->selectedAction = character->GetProfile()->actions[0];
+        std::fill(std::begin(character->actionLocked), std::end(character->actionLocked), u8{1});
+        g.ShowMissionStatePopup(QuestionGiveUp);
+        g.popupWindow->Draw();
         ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
         marks.Clear();
         titbits.Clear();
@@ -213,6 +223,10 @@ TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
         // A save keeps "Continue" as the game to go on with.
         EXPECT_EQ(Bytes("Continue"), second);
         pc->SetPosture(1);
+        character->selectedAction = character->pendingAction = 0;
+        std::fill(std::begin(character->actionLocked), std::end(character->actionLocked), u8{0});
+        if (g.popupWindow)
+            g.popupWindow->SetActive(false);
         ++checked;
     });
     EXPECT_EQ(checked, 3u);
@@ -466,6 +480,105 @@ TEST_F(GameSaveTest, ALoadKeepsTheConsolesDisplaysAndTheClocksGroupMode)
                 EXPECT_EQ(messenger.valueWord, slot);
                 g.ClickClock();
                 EXPECT_EQ(g.groupSlot, (slot + 1) % 3);
+                ++checked;
+            });
+    EXPECT_EQ(checked, 1u);
+}
+
+// A game saved between the mission's end and the frames that act on it ends after a load as the
+// game that saved: the engine's end request stays for its tick, and the mission-state question
+// open over the game grows on from the step its box had reached.
+TEST_F(GameSaveTest, ALoadInTheMissionsLastFramesEndsAsTheGameThatSaved)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20},
+            [&](TFGame& g, u32)
+            {
+                TFEngine& engine = *g.GetEngine();
+                engine.endWonRequest = 1;
+                g.ShowMissionStatePopup(QuestionLeaveWon);
+                ASSERT_TRUE(g.popupWindow && g.popupWindow->IsActive());
+                g.popupWindow->Draw();
+                g.popupWindow->Draw();
+                const float step = g.popupWindow->GetStep();
+                const std::u16string text = g.popupWindow->GetQuestionText();
+                ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+                engine.endWonRequest = 0;
+                g.popupWindow->SetActive(false);
+                ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+                EXPECT_EQ(engine.endWonRequest, 1);
+                ASSERT_TRUE(g.popupWindow && g.popupWindow->IsActive()) << "the question is gone";
+                EXPECT_TRUE(g.popupWindow->IsAnimating() && g.popupWindow->IsShowing());
+                EXPECT_EQ(g.popupWindow->GetStep(), step);
+                EXPECT_TRUE(g.popupWindow->GetQuestionText() == text);
+                // A game saved without them loads without them.
+                engine.endWonRequest = 0;
+                g.popupWindow->SetActive(false);
+                ASSERT_TRUE(Save(g, "Savegame_001")) << g.lastRefusal;
+                engine.endLostRequest = 1;
+                g.ShowMissionStatePopup(QuestionGiveUp);
+                ASSERT_TRUE(Load(g, "Savegame_001")) << g.lastRefusal;
+                EXPECT_EQ(engine.endLostRequest, 0);
+                EXPECT_FALSE(g.popupWindow && g.popupWindow->IsActive());
+                ++checked;
+            });
+    EXPECT_EQ(checked, 1u);
+}
+
+// The tick returned the loss; the quick save of that frame is loaded through the game's own
+// request, and the frame after it ends the mission lost.
+TEST_F(GameSaveTest, ALoadActsOnTheMissionEndTheTickHadReturned)
+{
+    ASSERT_NE(m_profile, nullptr);
+    // The debriefing that the end opens is closed at its first pass.
+    u32 windows = 0;
+    TFMenuLayout::SetWindowObserver([&windows](TFMenuWindow*, bool opened) { windows += opened ? 1 : 0; });
+    TFPassHook::Set([](TFPassHook::Kind kind)
+                    { g_windowDestroyed = kind == TFPassHook::kMenu ? 1 : g_windowDestroyed; });
+    u32 lastFrame = 0;
+    RunDemo({20, 21, 22, 23, 60},
+            [&](TFGame& g, u32 frame)
+            {
+                lastFrame = frame;
+                if (frame != 20)
+                    return;
+                g.requestCode = GameRequestLost;
+                ASSERT_TRUE(Save(g, "Savegame_002")) << g.lastRefusal;
+                g.requestCode = GameRequestLoad;
+                g.requestSaveGame = &Entry("Savegame_002");
+            });
+    TFPassHook::Set(nullptr);
+    TFMenuLayout::SetWindowObserver(nullptr);
+    g_windowDestroyed = 0;
+    EXPECT_LT(lastFrame, 60u) << "the loaded game never ended";
+    EXPECT_GE(windows, 1u) << "no debriefing";
+}
+
+// A PC saved aiming, all three buttons locked, loads aiming: its armed action stays selected and
+// nothing is left pending, as in the game that saved.
+TEST_F(GameSaveTest, ALoadKeepsTheArmedActionOfAPCWithItsButtonsLocked)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20},
+            [&](TFGame& g, u32)
+            {
+                auto* pc = dynamic_cast<TFElementActorPC*>(g.GetEngine()->pcs.items.front());
+                ASSERT_NE(pc, nullptr);
+                const u32 action = pc->GetProfile()->actions[0];
+                ASSERT_NE(action, 0u);
+                pc->selectedAction = action;
+                pc->pendingAction = 0;
+                std::fill(std::begin(pc->actionLocked), std::end(pc->actionLocked), u8{1});
+                ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+                pc->selectedAction = 0;
+                pc->pendingAction = action;
+                ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+                EXPECT_EQ(pc->selectedAction, action);
+                EXPECT_EQ(pc->pendingAction, 0u);
+                std::fill(std::begin(pc->actionLocked), std::end(pc->actionLocked), u8{0});
+                pc->selectedAction = 0;
                 ++checked;
             });
     EXPECT_EQ(checked, 1u);

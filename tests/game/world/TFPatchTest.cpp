@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -147,6 +148,43 @@ TEST(Patch, ResetGivesBackTheSwitchableFlag)
     EXPECT_EQ(f.patch.switchable, 1);
     EXPECT_EQ(f.door.pcLocked, 1);
     f.ExpectApplied(0);
+}
+
+// A patch reset while it closes (an F9 of a game saved in its closing transition resets the
+// level's patches first) gives its doors their closed flags back, and the load that follows leaves
+// both banks as in the patch that saved.
+TEST(Patch, AResetDuringTheClosingTransitionGivesTheDoorsTheirClosedFlags)
+{
+    TempDir dir;
+    const std::string path = dir / "patch.sav";
+    PatchFixture f;
+    f.patch.hasTransition = 1;
+    f.patch.UpdateDisplay();
+    f.patch.CompleteTransition();
+    f.patch.UpdateDisplay();
+    ASSERT_EQ(std::pair(f.patch.state, f.patch.running), std::pair(u8{1}, u8{1})) << "closing";
+    const u8 banks[2] = {f.door.pcLocked, f.door.secondBank[0]};
+    ASSERT_EQ(banks[0], 0) << "still the open flags";
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        ASSERT_TRUE(f.patch.Serialize(file));
+    }
+    f.patch.Reset();
+    EXPECT_EQ(f.patch.state, 0);
+    EXPECT_EQ(f.door.pcLocked, 1) << "the closed flags";
+    EXPECT_EQ(f.door.secondBank[0], 0);
+    VXFile file;
+    ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+    ASSERT_TRUE(f.patch.Serialize(file));
+    EXPECT_EQ(std::pair(f.patch.state, f.patch.running), std::pair(u8{1}, u8{1}));
+    EXPECT_EQ(f.door.pcLocked, banks[0]);
+    EXPECT_EQ(f.door.secondBank[0], banks[1]);
+    // The transition ends with the closed flags in use, as in the patch that never saved.
+    f.patch.CompleteTransition();
+    EXPECT_EQ(f.patch.state, 0);
+    EXPECT_EQ(f.door.pcLocked, 1);
+    EXPECT_EQ(f.door.secondBank[0], 0);
 }
 
 class PatchOccupants : public ::testing::Test
