@@ -1,6 +1,6 @@
 // Every run_level story saved at the frames where its run changes (an order, a posture, a
 // substate, an element) and loaded in a fresh process plays on as the run that saved, but for
-// what story_save::AllowedAfterLoad names. CTest runs a thin sweep: a few stories at a few frames.
+// what story_save::CutShortByLoad excuses. CTest runs a thin sweep: a few stories at a few frames.
 // TF_STORY_SWEEP=dense takes every story and every such frame (scripts/story-save-sweep.sh runs it
 // in parallel shards).
 
