@@ -2,16 +2,19 @@
 
 // A whole savegame loaded into a running game the way a player loads it. With no game running:
 // its campaign part is read first, as the main menu's load reads it, and a campaign that reads
-// has a game built for its mission, which loads the savegame in place and plays a few frames.
+// has a game built for its mission, which loads the savegame in place and plays frames.
 // With a game running, as from the in-game menu: a savegame of the game's mission is loaded in
-// place over it and a few frames are played; one of another mission ends the game and goes as
-// above. A damaged file is refused with the file, the record and the reason and never ends the
-// program; from the main menu, a game built for a savegame it refuses runs no further.
+// place over it and frames are played (a few after a refusal, which leaves the game as it stood;
+// kLoadedFrames after a load, so that what the loaded records arm runs); one of another mission
+// ends the game and goes as above. A damaged file is refused with the file, the record and the
+// reason and never ends the program; from the main menu, a game built for a savegame it refuses
+// runs no further.
 //
 // Building a game takes seconds, loading one in place a fraction of that: the game is kept
-// running from input to input, each loaded over the last as a player's loads follow one another. One input in kWholeWayShare (by its bytes, so that a stored
-// input takes the same way again) goes instead the whole way from the main menu through the outer
-// loop: the campaign read, a game built for it, the load, the frames and back to the menu.
+// running from input to input, each loaded over the last as a player's loads follow one another.
+// One input in kWholeWayShare (by its bytes, so that a stored input takes the same way again) goes
+// instead the whole way from the main menu through the outer loop: the campaign read, a game
+// built for it, the load, the frames and back to the menu.
 //
 // Only one game runs at a time, so a corpus that mixed the missions would build a game at nearly
 // every input that follows one of the other mission. Each mission is fuzzed by a target of its
@@ -42,8 +45,9 @@
 namespace
 {
 
-// Frames played after each load.
+// Frames played after a refused load, and after one that was not refused.
 constexpr u32 kFrames = 3;
+constexpr u32 kLoadedFrames = 200;
 // One input in this many goes the whole way through the outer loop.
 constexpr u32 kWholeWayShare = 128;
 
@@ -187,7 +191,7 @@ private:
         if (m_wholeWay)
         {
             const savegame_sweep::Outcome outcome = savegame_sweep::LoadAsAPlayer(
-                *m_quick, *m_run->campaign, m_run->clock, savegame_sweep::Way::kLoad, kFrames);
+                *m_quick, *m_run->campaign, m_run->clock, savegame_sweep::Way::kLoad, kLoadedFrames);
             if (outcome.kind == savegame_sweep::Outcome::kFault)
                 Fail(outcome.text);
             Done();
@@ -269,7 +273,7 @@ private:
     void Frame(TFGame& g)
     {
         g.GetEngine()->waitForPaths = 1;
-        if (++m_played <= kFrames)
+        if (++m_played <= (g.lastRefusal.empty() ? kLoadedFrames : kFrames))
             return;
         // The input's frames were played; a refused load left the game as it stood.
         if (g.lastRefusal.rfind("load refused: ", 0) == 0)

@@ -13,6 +13,7 @@
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSaveGame.h"
+#include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuMain.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,14 +80,30 @@ inline std::string Signature(const char* name)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The bytes as hex, for a repro.
+inline std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char c : bytes)
+    {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
 // One change: the byte at `offset` xored with `mask`; with `cut`, the file ending there; with
-// `value`, the field at `offset` holding those bytes instead (`edge` names the value).
+// `value`, the field at `offset` holding those bytes instead of `held` (`edge` names the value),
+// and with `value2` the field at `offset2` too, a pair of related fields changed together.
 struct Change
 {
     u32 offset = 0;
     u8 mask = 0;
     bool cut = false;
-    std::string value, edge;
+    std::string value, edge, held;
+    u32 offset2 = 0;
+    std::string value2, held2;
     std::string kind; // the record it was aimed at, empty for a change anywhere
 
     std::string Apply(const std::string& good) const
@@ -97,11 +115,14 @@ struct Change
             bytes.replace(offset, value.size(), value);
         else
             bytes[offset] = static_cast<char>(bytes[offset] ^ mask);
+        if (!value2.empty())
+            bytes.replace(offset2, value2.size(), value2);
         return bytes;
     }
     std::string Describe() const
     {
         char text[128];
+        std::string described;
         if (cut)
             std::snprintf(text, sizeof text, "cut at %u", static_cast<unsigned>(offset));
         else if (!value.empty())
@@ -109,7 +130,14 @@ struct Change
                           static_cast<unsigned>(value.size()), edge.c_str());
         else
             std::snprintf(text, sizeof text, "byte %u xor %u", static_cast<unsigned>(offset), static_cast<unsigned>(mask));
-        return kind.empty() ? std::string(text) : std::string(text) + " (" + kind + ")";
+        described = text;
+        if (!value.empty() && !value2.empty())
+            described = "fields " + std::to_string(offset) + " and " + std::to_string(offset2) + " set to " +
+                        edge + " (" + Hex(held) + " to " + Hex(value) + ", " + Hex(held2) + " to " +
+                        Hex(value2) + ")";
+        else if (!value.empty() && !held.empty())
+            described += " (" + Hex(held) + " to " + Hex(value) + ")";
+        return kind.empty() ? described : described + " (" + kind + ")";
     }
 };
 
@@ -268,9 +296,12 @@ inline bool ReadFields(const std::string& text, std::vector<Field>& fields)
 
 // The edges a field of its size is set to, each with its name: none, the largest values, minus
 // one, one above and below what it held (a neighbouring serial, a count past its list), a serial
-// that names no element, and for four bytes the huge, tiny and not-a-number floats. A value the
-// field already holds is left out. Longer fields are blocks: all zeros or all ones.
-inline std::vector<std::pair<std::string, std::string>> Edges(const std::string& held)
+// that names no element, and for four bytes the huge, tiny and not-a-number floats; with
+// `neighbour`, the bytes the same field of the next record of its kind holds (a duplicate id or
+// serial). A value the field already holds is left out. Longer fields are blocks: all zeros or
+// all ones.
+inline std::vector<std::pair<std::string, std::string>> Edges(const std::string& held,
+                                                              const std::string& neighbour = "")
 {
     std::vector<std::pair<std::string, std::string>> edges;
     auto add = [&](const std::string& bytes, const std::string& name)
@@ -280,6 +311,8 @@ inline std::vector<std::pair<std::string, std::string>> Edges(const std::string&
             edges.emplace_back(bytes, name);
     };
     const size_t size = held.size();
+    if (neighbour.size() == size)
+        add(neighbour, "the next record's value");
     if (size != 1 && size != 2 && size != 4 && size != 8)
     {
         add(std::string(size, '\0'), "zeros");
@@ -322,43 +355,114 @@ inline std::vector<std::pair<std::string, std::string>> Edges(const std::string&
     return edges;
 }
 
+// The edges a pair of related fields next to each other is set to together, each with its name:
+// a point at not-a-number (x and y), a count one more with its first entry the largest, a state
+// one more with its timer 0, the largest count with an entry 0, and with `neighbour` (the two
+// fields' bytes in the next record of their kind) both copied from there (an element's id and
+// what it names taken from another element). Fields that are no numbers have no pair edges.
+inline std::vector<std::pair<std::pair<std::string, std::string>, std::string>>
+PairEdges(const std::string& first, const std::string& second,
+          const std::pair<std::string, std::string>& neighbour = {})
+{
+    std::vector<std::pair<std::pair<std::string, std::string>, std::string>> edges;
+    auto numeric = [](size_t size) { return size == 1 || size == 2 || size == 4 || size == 8; };
+    if (!numeric(first.size()) || !numeric(second.size()))
+        return edges;
+    auto number = [](const std::string& like, u64 v)
+    {
+        const size_t size = like.size();
+        std::string bytes(size, '\0');
+        std::memcpy(bytes.data(), &v, size);
+        return bytes;
+    };
+    auto value = [](const std::string& bytes)
+    {
+        u64 v = 0;
+        std::memcpy(&v, bytes.data(), bytes.size());
+        return v;
+    };
+    auto largest = [](const std::string& like)
+    { return like.size() == 8 ? ~0ull : (1ull << (8 * like.size())) - 1; };
+    auto add = [&](const std::string& a, const std::string& b, const std::string& name)
+    {
+        if (a != first || b != second)
+            edges.push_back({{a, b}, name});
+    };
+    if (first.size() == 4 && second.size() == 4)
+    {
+        std::string nan(4, '\0');
+        const float f = std::numeric_limits<float>::quiet_NaN();
+        std::memcpy(nan.data(), &f, 4);
+        add(nan, nan, "both not a number");
+    }
+    add(number(first, value(first) + 1), number(second, largest(second)), "one more and the largest");
+    add(number(first, value(first) + 1), number(second, 0), "one more and 0");
+    add(number(first, largest(first)), number(second, 0), "the largest and 0");
+    if (neighbour.first.size() == first.size() && neighbour.second.size() == second.size())
+        add(neighbour.first, neighbour.second, "the next record's values");
+    return edges;
+}
+
 // The field sweep's plan: for each record kind the fields of its first `records` records (a
 // record runs from its signature to the next one; a nested record's signature ends the fields
 // its outer record had read so far, and the rest count as the nested kind's), with
 // `perRecord` of them spread over each record (0: all), each set to its edges: every edge with
 // `everyEdge`, else one, taken in turn field by field so that each edge comes up along the plan.
+// With `pairsPerRecord`, as many pairs of neighbouring fields spread over each record are set to
+// their pair edges the same way. A field's neighbour value is the same field (by its place in
+// the record) of the next record of its kind. In the n-th record of a kind the spread starts n
+// fields on.
 inline std::vector<Change> FieldPlan(const std::string& good, const std::vector<Field>& fields, u32 records,
-                                     u32 perRecord, bool everyEdge)
+                                     u32 perRecord, bool everyEdge, u32 pairsPerRecord = 0)
 {
-    // The fields of each record taken, in file order.
-    std::map<std::string, std::vector<u32>> taken; // the records of each kind in the plan
-    std::vector<std::vector<const Field*>> chosen;
-    u32 current = ~0u;
+    // Every record's fields in file order, and the records of each kind.
+    std::map<u32, std::vector<const Field*>> byRecord;
+    std::map<std::string, std::vector<u32>> ofKind;
     for (const Field& field : fields)
     {
         if (field.offset + field.size > good.size())
             continue;
-        std::vector<u32>& kindRecords = taken[field.kind];
-        if (std::find(kindRecords.begin(), kindRecords.end(), field.record) == kindRecords.end())
-        {
-            if (kindRecords.size() >= records)
-                continue;
-            kindRecords.push_back(field.record);
-        }
-        if (field.record != current)
-            chosen.emplace_back();
-        current = field.record;
-        chosen.back().push_back(&field);
+        std::vector<const Field*>& record = byRecord[field.record];
+        if (record.empty())
+            ofKind[field.kind].push_back(field.record);
+        record.push_back(&field);
+    }
+    // The same field of the record of the kind after `record`, or null.
+    auto neighbourOf = [&](u32 record, size_t index) -> const Field*
+    {
+        const std::vector<u32>& kind = ofKind[byRecord[record].front()->kind];
+        const auto at = std::find(kind.begin(), kind.end(), record);
+        if (at == kind.end() || at + 1 == kind.end())
+            return nullptr;
+        const std::vector<const Field*>& next = byRecord[*(at + 1)];
+        return index < next.size() ? next[index] : nullptr;
+    };
+    auto bytes = [&](const Field* field)
+    { return field ? good.substr(field->offset, field->size) : std::string(); };
+    // The records taken, in file order, each with its place among the records of its kind.
+    std::vector<std::pair<u32, size_t>> chosen;
+    for (const auto& [number, record] : byRecord)
+    {
+        const std::vector<u32>& kind = ofKind[record.front()->kind];
+        const size_t ordinal =
+            static_cast<size_t>(std::find(kind.begin(), kind.end(), number) - kind.begin());
+        if (ordinal < records)
+            chosen.emplace_back(number, ordinal);
     }
     std::vector<Change> plan;
-    u32 turn = 0;
-    for (const std::vector<const Field*>& record : chosen)
+    u32 turn = 0, pairTurn = 0;
+    for (const auto& [number, ordinal] : chosen)
     {
+        // The spread starts one field further on in each next record of the kind, so that the
+        // records of a kind together have their other fields changed.
+        const std::vector<const Field*>& record = byRecord[number];
         const size_t count = perRecord == 0 ? record.size() : std::min<size_t>(perRecord, record.size());
         for (size_t k = 0; k < count; ++k)
         {
-            const Field& field = *record[k * record.size() / count];
-            const auto edges = Edges(good.substr(field.offset, field.size));
+            const size_t index = (k * record.size() / count + ordinal) % record.size();
+            const Field& field = *record[index];
+            const std::string held = good.substr(field.offset, field.size);
+            const auto edges = Edges(held, bytes(neighbourOf(number, index)));
             for (size_t i = 0; i < edges.size(); ++i)
             {
                 if (!everyEdge && i != turn % edges.size())
@@ -366,11 +470,37 @@ inline std::vector<Change> FieldPlan(const std::string& good, const std::vector<
                 Change change;
                 change.offset = field.offset;
                 change.value = edges[i].first;
+                change.held = held;
                 change.edge = edges[i].second;
                 change.kind = field.kind;
                 plan.push_back(change);
             }
             ++turn;
+        }
+        const size_t pairs = record.size() < 2 ? 0 : std::min<size_t>(pairsPerRecord, record.size() - 1);
+        for (size_t k = 0; k < pairs; ++k)
+        {
+            const size_t index = (k * (record.size() - 1) / pairs + ordinal) % (record.size() - 1);
+            const Field &a = *record[index], &b = *record[index + 1];
+            const std::string heldA = good.substr(a.offset, a.size), heldB = good.substr(b.offset, b.size);
+            const auto edges = PairEdges(
+                heldA, heldB, {bytes(neighbourOf(number, index)), bytes(neighbourOf(number, index + 1))});
+            for (size_t i = 0; i < edges.size(); ++i)
+            {
+                if (!everyEdge && i != pairTurn % edges.size())
+                    continue;
+                Change change;
+                change.offset = a.offset;
+                change.value = edges[i].first.first;
+                change.held = heldA;
+                change.offset2 = b.offset;
+                change.value2 = edges[i].first.second;
+                change.held2 = heldB;
+                change.edge = edges[i].second;
+                change.kind = a.kind;
+                plan.push_back(change);
+            }
+            ++pairTurn;
         }
     }
     return plan;
@@ -392,22 +522,52 @@ enum class Way
     kPlay, // Play, which resumes the newer of "Continue" and "Restart"
 };
 
+// The first character of the running game that stands where none can: at a position that is
+// not a number, in the world outside the map with its margin, or on a layer the level lacks; as
+// "pc 1 at nan,nan layer 0", or empty.
+inline std::string Misplaced(TFEngine& engine)
+{
+    // Leaving soldiers walk a little way beyond the map's edge before they go.
+    constexpr float kMargin = 512.0f;
+    const VXGeoBoundingBox2D& map = engine.grid.GetMapBox();
+    const u16 layers = engine.grid.GetLayerCount();
+    for (const auto* list : {&engine.pcs, &engine.npcs})
+        for (const TFElement* e : list->items)
+        {
+            const bool finite = std::isfinite(e->x) && std::isfinite(e->y);
+            const bool inside = e->x >= map.min.x - kMargin && e->x <= map.max.x + kMargin &&
+                                e->y >= map.min.y - kMargin && e->y <= map.max.y + kMargin;
+            if (finite && (!e->inWorld || (inside && e->layer < layers)))
+                continue;
+            char text[160];
+            std::snprintf(text, sizeof text, "%s %u at %.0f,%.0f layer %u of %u%s",
+                          list == &engine.pcs ? "pc" : "npc", static_cast<unsigned>(e->GetStartIndex()),
+                          static_cast<double>(e->x), static_cast<double>(e->y),
+                          static_cast<unsigned>(e->layer), static_cast<unsigned>(layers),
+                          finite ? (inside ? "" : " off the map") : " not a number");
+            return text;
+        }
+    return "";
+}
+
 // How one load through the outer loop went.
 struct Outcome
 {
     enum Kind
     {
-        kLoaded,  // the game ran its frames, or played no level as the campaign was over
-        kRefused, // the player was told why, and no game ran after that
-        kFault,   // anything else: `text` says what
+        kLoaded,    // the game ran its frames, or to its end, or played no level as the campaign was over
+        kRefused,   // the player was told why, and no game ran after that
+        kMisplaced, // a character of the loaded game stood where none can: `text` says who
+        kFault,     // anything else: `text` says what
     };
     Kind kind = kFault;
     std::string text;
 };
 
 // Loads the savegame once through the outer loop, in this process, as a player would: the main
-// menu's load of it, or Play, then `frames` passes of the game that was built, and back to the
-// menu, which quits. The campaign is put back as it was before.
+// menu's load of it, or Play, then `frames` passes of the game that was built (or fewer when its
+// mission ends before), and back to the menu, which quits. After each pass every character is
+// held to the map (Misplaced). The campaign is put back as it was before.
 inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platform::ManualClock& clock, Way way,
                              u32 frames)
 {
@@ -416,6 +576,7 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
     bool ranAfterNotice = false;
     u32 gamePasses = 0;
     u32 menus = 0;
+    std::string misplaced;
     TFPassHook::Set(
         [&](TFPassHook::Kind kind)
         {
@@ -424,6 +585,9 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
                 game->GetEngine()->waitForPaths = 1;
                 if (!notice.empty())
                     ranAfterNotice = true;
+                if (misplaced.empty() && gamePasses > 0)
+                    if (std::string who = Misplaced(*game->GetEngine()); !who.empty())
+                        misplaced = who + " after " + std::to_string(gamePasses) + " frames";
                 // The in-game menu that a loaded "Continue" opens counts as the game's frames.
                 if (++gamePasses >= frames)
                     g_windowDestroyed = 1;
@@ -470,7 +634,10 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
         outcome.text = "the refusal \"" + notice + "\" does not name the file, the record and the reason";
     else if (!notice.empty())
         outcome = {Outcome::kRefused, notice};
-    else if (gamePasses >= frames || (games == 1 && campaignOver))
+    else if (!misplaced.empty())
+        outcome = {Outcome::kMisplaced, misplaced};
+    // A game that played and ended by itself reached its mission's end.
+    else if (gamePasses >= frames || (games == 1 && (campaignOver || gamePasses > 1)))
         outcome.kind = Outcome::kLoaded;
     else
         outcome.text = "no game ran and no refusal was told";
@@ -478,7 +645,8 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
 }
 
 // Writes the change into the savegame's file, loads it as a player would and prints one line:
-// "sweep <n> loaded", "sweep <n> refused: <text>" or "sweep <n> fault: <what>", after a line
+// "sweep <n> loaded", "sweep <n> refused: <text>", "sweep <n> misplaced: <who>" or
+// "sweep <n> fault: <what>", after a line
 // "sweep <n> begun: <change>" that stands alone when the change ends the program. The good bytes
 // go back into the file.
 inline void TryOne(u32 number, const Change& change, const std::string& good, TFSaveGame& saveGame,
@@ -502,27 +670,30 @@ inline void TryOne(u32 number, const Change& change, const std::string& good, TF
         fs::last_write_time(native, time, ec);
     }
     const Outcome outcome = LoadAsAPlayer(saveGame, campaign, clock, way, frames);
+    static const char* const words[] = {"loaded", "refused", "misplaced", "fault"};
     if (outcome.kind == Outcome::kLoaded)
         std::printf("sweep %u loaded\n", static_cast<unsigned>(number));
     else
-        std::printf("sweep %u %s: %s\n", static_cast<unsigned>(number), outcome.kind == Outcome::kRefused ? "refused" : "fault",
+        std::printf("sweep %u %s: %s\n", static_cast<unsigned>(number), words[outcome.kind],
                     outcome.text.c_str());
     std::fflush(stdout);
     std::ofstream(native, std::ios::binary | std::ios::trunc) << good;
 }
 
-// The tally of a sweep, and the changes that ended the program, ran past the time limit or
-// misbehaved.
+// The tally of a sweep, and the changes that ended the program (by a crash, a fatal report or
+// another exit), ran past the time limit, left a character off the map or misbehaved.
 struct Tally
 {
-    u32 changes = 0, loaded = 0, refused = 0, ended = 0, hung = 0, faults = 0;
+    u32 changes = 0, loaded = 0, refused = 0, ended = 0, crashes = 0, fatal = 0, hung = 0, misplaced = 0,
+        faults = 0;
     std::vector<std::string> problems;
 
     std::string Summary() const
     {
         std::ostringstream out;
         out << changes << " changes: " << loaded << " loaded, " << refused << " refused, " << ended
-            << " ended the program, " << hung << " ran past the time limit, " << faults << " faults";
+            << " ended the program (" << crashes << " crashes, " << fatal << " fatal reports), " << hung
+            << " ran past the time limit, " << misplaced << " misplaced characters, " << faults << " faults";
         return out.str();
     }
 };
@@ -598,6 +769,11 @@ Run(u32 count,
                 ++tally.loaded;
             else if (outcome == "refused")
                 ++tally.refused;
+            else if (outcome == "misplaced")
+            {
+                ++tally.misplaced;
+                tally.problems.push_back(line);
+            }
             else
             {
                 ++tally.faults;
@@ -661,9 +837,15 @@ Run(u32 count,
             }
             else
             {
+                // A fatal report ends the program with _exit(-1).
                 ++tally.ended;
-                tally.problems.push_back("change " + std::to_string(at) +
-                                         " ended the program with exit code " + std::to_string(code));
+                const bool crash = WIFSIGNALED(status), fatal = WIFEXITED(status) && code == 255;
+                tally.crashes += crash ? 1 : 0;
+                tally.fatal += fatal ? 1 : 0;
+                tally.problems.push_back("change " + std::to_string(at) + " ended the program " +
+                                         (crash   ? "with a crash, signal " + std::to_string(WTERMSIG(status))
+                                          : fatal ? std::string("with a fatal report")
+                                                  : "with exit code " + std::to_string(code)));
             }
             from = at + 1;
         }

@@ -3,7 +3,8 @@
 // a virtual clock; prints a line per change and the tally at the end.
 //
 //   savegame_sweep <game folder> <savegame name> [--play] [--per-kind N] [--anywhere N] [--cuts N]
-//                  [--seed S] [--fields [--records N] [--per-record N] [--every-edge]] [--shard K/N]
+//                  [--seed S] [--fields [--records N] [--per-record N] [--pairs N] [--every-edge]]
+//                  [--shard K/N]
 //                  [--frames N] [--limit S] [--quiet]
 //
 // The plan: --per-kind changes in the first record of each kind the file holds (default 2: a byte
@@ -16,13 +17,18 @@
 // where each field lies and which record kind holds it, and each field of the first --records
 // records of each kind (default 1), or --per-record of them spread over each record, is set to
 // one of its edges in turn (0, the largest values, -1, one more and one less than it held, a
-// serial of no element, huge, tiny and not-a-number floats), or with --every-edge to each of
-// them. --shard K/N tries only the changes whose number leaves K divided by N, so that N sweeps
-// in N copies of the game folder share one plan.
-// A child that prints nothing for --limit seconds (default 60) is killed: its change ran past the
-// time limit. A savegame for it: `run_level <folder> HF --frames 6 --save 5` writes "QuickSave"
-// and "Continue". Exit code 0 when no change ended the program, ran past the limit, left a game
-// running after its refusal or was refused without naming the file, the record and the reason;
+// serial of no element, huge, tiny and not-a-number floats, the same field's value in the next
+// record of its kind), or with --every-edge to each of them; --pairs N also sets N pairs of
+// neighbouring fields spread over each record together (x and y at not-a-number, a count one more
+// with its first entry the largest, a state one more with its timer 0, both copied from the next
+// record of the kind). --shard K/N tries only the changes whose number leaves K divided by N, so that N
+// sweeps in N copies of the game folder share one plan. A child that prints nothing for --limit seconds
+// (default 60) is killed: its change ran past the time limit. After each pass of a loaded game every
+// character is held to the map: one at a position that is not a number, off the map or on a layer the level
+// lacks is a problem. A savegame for it: `run_level <folder> HF --frames 6 --save 5` writes "QuickSave" and
+// "Continue". Exit code 0 when no change ended the program, ran past the limit, misplaced a
+// character, left a game running after its refusal or was refused without naming the file, the
+// record and the reason;
 // 1 otherwise; 2 for bad arguments. The good bytes are back in the file at the end.
 
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -51,18 +57,18 @@ struct Options
     std::string folder, name;
     bool play = false, quiet = false, child = false, fields = false, everyEdge = false;
     long perKind = 2, anywhere = 100, cuts = 20, seed = 1, frames = 4, from = 0, records = 1, perRecord = 0,
-         limit = 60, shard = 0, shards = 1;
+         pairs = 0, limit = 60, shard = 0, shards = 1;
     std::string good, fieldList, mapTo;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "savegame_sweep: %s\n", problem.c_str());
-    std::fprintf(
-        stderr,
-        "usage: savegame_sweep <game folder> <savegame name> [--play] [--per-kind N] [--anywhere N] "
-        "[--cuts N] [--seed S] [--fields [--records N] [--per-record N] [--every-edge]] [--shard K/N] "
-        "[--frames N] [--limit S] [--quiet]\n");
+    std::fprintf(stderr,
+                 "usage: savegame_sweep <game folder> <savegame name> [--play] [--per-kind N] [--anywhere N] "
+                 "[--cuts N] [--seed S] [--fields [--records N] [--per-record N] [--pairs N] [--every-edge]] "
+                 "[--shard K/N] "
+                 "[--frames N] [--limit S] [--quiet]\n");
     std::exit(2);
 }
 
@@ -100,6 +106,8 @@ Options ParseArguments(int argc, char** argv)
             number(1, 1000000, options.records);
         else if (arg == "--per-record")
             number(0, 1000000, options.perRecord);
+        else if (arg == "--pairs")
+            number(0, 1000000, options.pairs);
         else if (arg == "--limit")
             number(1, 3600, options.limit);
         else if (arg == "--shard")
@@ -170,7 +178,8 @@ std::vector<savegame_sweep::Change> PlanOf(const Options& options, const std::st
                                  static_cast<u32>(options.cuts), static_cast<u32>(options.seed));
     else if (savegame_sweep::ReadFields(ReadFile(options.fieldList), fields))
         plan = savegame_sweep::FieldPlan(good, fields, static_cast<u32>(options.records),
-                                         static_cast<u32>(options.perRecord), options.everyEdge);
+                                         static_cast<u32>(options.perRecord), options.everyEdge,
+                                         static_cast<u32>(options.pairs));
     std::vector<savegame_sweep::Change> mine;
     for (size_t i = static_cast<size_t>(options.shard); i < plan.size();
          i += static_cast<size_t>(options.shards))
@@ -304,9 +313,10 @@ int main(int argc, char** argv)
             if (options.play)
                 args.push_back("--play");
             if (options.fields)
-                args.insert(args.end(), {"--fields", "--child-fields", planned.fieldList, "--records",
-                                         std::to_string(options.records), "--per-record",
-                                         std::to_string(options.perRecord)});
+                args.insert(args.end(),
+                            {"--fields", "--child-fields", planned.fieldList, "--records",
+                             std::to_string(options.records), "--per-record",
+                             std::to_string(options.perRecord), "--pairs", std::to_string(options.pairs)});
             args.insert(args.end(),
                         {"--shard", std::to_string(options.shard) + "/" + std::to_string(options.shards)});
             if (options.everyEdge)
@@ -322,8 +332,15 @@ int main(int argc, char** argv)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
     std::filesystem::remove(goodCopy, ec);
     std::filesystem::remove(planned.fieldList, ec);
+    // Each problem with its change, for a repro: the numbers count this shard's share of the plan.
     for (const std::string& problem : tally.problems)
-        std::printf("problem: %s\n", problem.c_str());
+    {
+        unsigned number = 0;
+        const bool numbered = std::sscanf(problem.c_str(), "change %u", &number) == 1 ||
+                              std::sscanf(problem.c_str(), "sweep %u", &number) == 1;
+        std::printf("problem: %s%s\n", problem.c_str(),
+                    numbered && number < plan.size() ? (": " + plan[number].Describe()).c_str() : "");
+    }
     std::printf("%s\n", tally.Summary().c_str());
-    return tally.ended == 0 && tally.hung == 0 && tally.faults == 0 ? 0 : 1;
+    return tally.ended == 0 && tally.hung == 0 && tally.misplaced == 0 && tally.faults == 0 ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 // game built, the load in place and a few frames, each change in a child process. No change ends
 // the program, none leaves a game running after its refusal, and every refusal names the file,
 // the record and the reason. The field sweep sets fields of each record kind to their edges,
-// learned from one load of the good file; none of them ends the program or hangs it.
+// learned from one load of the good file, each load played a few frames; then pairs of related
+// fields over every record, each load played 400 frames; none of them ends the program, hangs it
+// or leaves a character where none can stand.
 
 #include "tools/SavegameSweep.h"
 #include "ChildProcess.h"
@@ -13,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +37,8 @@ constexpr const char* kWayVariable = "TF_SWEEP_WAY";
 constexpr const char* kFromVariable = "TF_SWEEP_FROM";
 // The field list of the field sweep: the map child writes it, the field sweep's children read it.
 constexpr const char* kFieldsVariable = "TF_SWEEP_FIELDS";
+// Set for the field sweep's long part.
+constexpr const char* kLongVariable = "TF_SWEEP_LONG";
 
 // The plans of the two ways: a byte of each record kind's signature, a few bytes and cuts
 // anywhere; "Continue" through Play takes a few bytes and a cut.
@@ -41,17 +48,34 @@ std::vector<savegame_sweep::Change> SweepPlan(const std::string& good, savegame_
                                              : savegame_sweep::Plan(good, 0, 3, 1, 0xC0DE);
 }
 
-// The thin field plan: three fields spread over the first record of each kind, each at one edge.
-std::vector<savegame_sweep::Change> FieldSweepPlan(const std::string& good, const std::string& fieldList)
+// Changes of the field sweep's long part.
+constexpr size_t kLongChanges = 12;
+
+// The thin field plan: three fields spread over the first record of each kind, each at one edge;
+// with `long`, a pair of neighbouring fields of every record, each pair at one of its edges,
+// taken evenly down to kLongChanges.
+std::vector<savegame_sweep::Change> FieldSweepPlan(const std::string& good, const std::string& fieldList,
+                                                   bool longPart)
 {
     std::vector<savegame_sweep::Field> fields;
     if (!savegame_sweep::ReadFields(TempDir::Read(fieldList), fields))
         return {};
-    return savegame_sweep::FieldPlan(good, fields, 1, 3, false);
+    if (!longPart)
+        return savegame_sweep::FieldPlan(good, fields, 1, 3, false);
+    std::vector<savegame_sweep::Change> pairs;
+    for (const savegame_sweep::Change& change : savegame_sweep::FieldPlan(good, fields, ~0u, 0, false, 1))
+        if (!change.value2.empty())
+            pairs.push_back(change);
+    std::vector<savegame_sweep::Change> spread;
+    for (size_t i = 0; i < std::min(kLongChanges, pairs.size()); ++i)
+        spread.push_back(pairs[i * pairs.size() / std::min(kLongChanges, pairs.size())]);
+    return spread;
 }
 
-// Frames each field change runs after its load: enough for the timers a loaded record arms.
+// Frames each field change runs after its load: enough for the timers a loaded record arms; the
+// long part's, enough for what the loaded characters do with their changed fields.
 constexpr u32 kFieldFrames = 4;
+constexpr u32 kLongFrames = 400;
 
 const char* SweepName(savegame_sweep::Way way)
 {
@@ -65,6 +89,7 @@ protected:
     static void SetUpTestSuite()
     {
         DemoGameSuite::SetUpTestSuite();
+        s_misplaced.clear();
         if (!s_written)
             return;
         DemoGameRun run(s_folder->Path());
@@ -89,7 +114,10 @@ protected:
             run.game->frameHook = [entry](TFGame& g)
             {
                 if (g.GetActiveFrameCount() == 3)
+                {
                     s_saved = g.SerializeGame(g.CurrentMissionId(), entry, true);
+                    MisplaceAPC(*g.GetEngine());
+                }
                 if (g.GetActiveFrameCount() >= 4)
                     g.requestCode = GameRequestLeave;
             };
@@ -101,8 +129,40 @@ protected:
         profiles.SetBaseFolder(base);
     }
 
+    // What the sweep's check of the characters says of the camp as it stands, and of its first PC
+    // put at a position that is not a number, far off the map and on a layer the level lacks
+    // (each put back after).
+    static void MisplaceAPC(TFEngine& engine)
+    {
+        s_misplaced.push_back(savegame_sweep::Misplaced(engine));
+        if (engine.pcs.items.empty())
+            return;
+        TFElement& pc = *engine.pcs.items.front();
+        const float x = pc.x;
+        const u16 layer = pc.layer;
+        pc.x = std::numeric_limits<float>::quiet_NaN();
+        s_misplaced.push_back(savegame_sweep::Misplaced(engine));
+        pc.x = engine.grid.GetMapBox().max.x + 5000.0f;
+        s_misplaced.push_back(savegame_sweep::Misplaced(engine));
+        pc.x = x;
+        pc.layer = engine.grid.GetLayerCount();
+        s_misplaced.push_back(savegame_sweep::Misplaced(engine));
+        pc.layer = layer;
+    }
+
     static inline bool s_saved = false;
+    static inline std::vector<std::string> s_misplaced;
 };
+
+TEST_F(SavegameSweepTest, ACharacterAtNaNOffTheMapOrOnAMissingLayerIsMisplaced)
+{
+    ASSERT_EQ(s_misplaced.size(), 4u);
+    EXPECT_EQ(s_misplaced[0], "") << "the camp as it stands";
+    EXPECT_NE(s_misplaced[1].find("not a number"), std::string::npos) << s_misplaced[1];
+    EXPECT_NE(s_misplaced[2].find("off the map"), std::string::npos) << s_misplaced[2];
+    EXPECT_NE(s_misplaced[3].find("layer"), std::string::npos) << s_misplaced[3];
+    EXPECT_EQ(s_misplaced[3].find("off the map"), std::string::npos) << s_misplaced[3];
+}
 
 // The savegame entry of the way, in the current profile.
 TFSaveGame* ChildEntry(savegame_sweep::Way way)
@@ -124,6 +184,7 @@ TEST(SavegameSweepChild, DISABLED_Try)
     const char* wayText = std::getenv(kWayVariable);
     const char* fromText = std::getenv(kFromVariable);
     const char* fieldList = std::getenv(kFieldsVariable);
+    const bool longPart = std::getenv(kLongVariable) != nullptr;
     ASSERT_TRUE(wayText && fromText);
     const auto way = std::string(wayText) == "play" ? savegame_sweep::Way::kPlay : savegame_sweep::Way::kLoad;
     DemoGameRun run(".");
@@ -131,10 +192,12 @@ TEST(SavegameSweepChild, DISABLED_Try)
     ASSERT_NE(entry, nullptr);
     const std::string good = TempDir::Read(platform::FileSystem::ToNative(entry->GetFilePath()) + ".good");
     const std::vector<savegame_sweep::Change> plan =
-        fieldList ? FieldSweepPlan(good, fieldList) : SweepPlan(good, way);
+        fieldList ? FieldSweepPlan(good, fieldList, longPart) : SweepPlan(good, way);
     for (size_t i = static_cast<size_t>(std::atoi(fromText)); i < plan.size(); ++i)
         savegame_sweep::TryOne(static_cast<u32>(i), plan[i], good, *entry, *run.campaign, run.clock, way,
-                               fieldList ? kFieldFrames : 2);
+                               !fieldList ? 2
+                               : longPart ? kLongFrames
+                                          : kFieldFrames);
 }
 
 // Loads the good "QuickSave" once as a player, noting each field read, and writes the field
@@ -207,6 +270,50 @@ TEST_F(SavegameSweepTest, NoDamageEndsTheProgramOrLeavesAGameRunningAfterItsRefu
     }
 }
 
+// The field plan reaches past the first record of a kind, each next record from one field on,
+// gives a field the value of the same field in the next record (a duplicate id), and changes
+// neighbouring fields together: a point at not-a-number, a count one more with its first entry
+// the largest, both copied from the next record.
+TEST(SavegameFieldPlan, ReachesEveryRecordAndChangesRelatedFieldsTogether)
+{
+    std::string good(24, '\0');
+    const u32 ids[2] = {25, 26};
+    std::memcpy(&good[0], &ids[0], 4);
+    std::memcpy(&good[12], &ids[1], 4);
+    good[16] = 7;
+    const std::vector<savegame_sweep::Field> fields = {
+        {0, 4, 1, "TFSequenceElement::Serialize"},  {4, 4, 1, "TFSequenceElement::Serialize"},
+        {8, 2, 1, "TFSequenceElement::Serialize"},  {12, 4, 2, "TFSequenceElement::Serialize"},
+        {16, 4, 2, "TFSequenceElement::Serialize"}, {20, 2, 2, "TFSequenceElement::Serialize"}};
+    auto has = [](const std::vector<savegame_sweep::Change>& plan, u32 offset, const std::string& edge)
+    {
+        return std::any_of(plan.begin(), plan.end(),
+                           [&](const savegame_sweep::Change& c)
+                           { return c.offset == offset && c.edge == edge; });
+    };
+    const std::vector<savegame_sweep::Change> plan = savegame_sweep::FieldPlan(good, fields, ~0u, 1, true, 1);
+    EXPECT_TRUE(has(plan, 0, "the next record's value"));
+    EXPECT_TRUE(has(plan, 16, "one more")) << "the second record from its second field on";
+    EXPECT_FALSE(has(plan, 12, "one more"));
+    EXPECT_TRUE(has(plan, 0, "both not a number"));
+    EXPECT_TRUE(has(plan, 0, "one more and the largest"));
+    EXPECT_TRUE(has(plan, 0, "the next record's values"));
+    for (const savegame_sweep::Change& c : plan)
+        if (c.offset == 0 && c.edge == "the next record's value")
+        {
+            EXPECT_EQ(c.Apply(good).substr(0, 4), good.substr(12, 4));
+            EXPECT_NE(c.Describe().find("19000000 to 1a000000"), std::string::npos) << c.Describe();
+        }
+        else if (c.offset == 0 && c.edge == "one more and the largest")
+        {
+            EXPECT_EQ(c.offset2, 4u);
+            const std::string changed = c.Apply(good);
+            EXPECT_EQ(changed.substr(0, 8), std::string("\x1a\0\0\0\xff\xff\xff\xff", 8));
+        }
+    EXPECT_FALSE(has(savegame_sweep::FieldPlan(good, fields, 1, 1, true, 1), 16, "one more"))
+        << "the first record of each kind only";
+}
+
 // The field sweep: its own suite, so that the trees whose runs it would only slow can leave it out.
 class SavegameFieldSweepTest : public SavegameSweepTest
 {
@@ -231,36 +338,44 @@ TEST_F(SavegameFieldSweepTest, NoFieldAtAnEdgeEndsTheProgramOrHangsIt)
     ScopedEnvironment fieldsVariable(kFieldsVariable, fieldList.c_str());
     std::string errors;
     ASSERT_EQ(RunTestInFolder(folder, "SavegameSweepChild.DISABLED_Map", &errors, 300), 0) << errors;
-    const std::vector<savegame_sweep::Change> plan = FieldSweepPlan(good, fieldList);
-    std::set<std::string> kinds;
-    for (const savegame_sweep::Change& change : plan)
-        kinds.insert(change.kind);
-    EXPECT_GT(kinds.size(), 25u) << "the fields of the record kinds were found";
-
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
         environment.emplace_back(*e);
     environment.push_back(std::string(kWayVariable) + "=load");
-    std::string lines;
-    const savegame_sweep::Tally tally = savegame_sweep::Run(
-        static_cast<u32>(plan.size()),
-        [&](u32 from)
-        {
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
-            std::vector<std::string> env = environment;
-            env.push_back(std::string(kFromVariable) + "=" + std::to_string(from));
-            std::vector<std::string> args = {"/proc/self/exe",
-                                             "--gtest_filter=SavegameSweepChild.DISABLED_Try",
-                                             "--gtest_also_run_disabled_tests"};
-            return std::make_pair(args, env);
-        },
-        [&](const std::string& line) { lines += line + "\n"; }, folder, 60);
-    EXPECT_EQ(tally.ended, 0u) << lines;
-    EXPECT_EQ(tally.hung, 0u) << lines;
-    EXPECT_EQ(tally.faults, 0u) << lines;
-    EXPECT_EQ(tally.loaded + tally.refused, plan.size()) << lines;
-    EXPECT_GT(tally.refused, 0u) << lines;
-    EXPECT_EQ(TempDir::Read(path), good);
+    for (const bool longPart : {false, true})
+    {
+        SCOPED_TRACE(longPart ? "pairs of fields, played long" : "single fields");
+        const std::vector<savegame_sweep::Change> plan = FieldSweepPlan(good, fieldList, longPart);
+        std::set<std::string> kinds;
+        for (const savegame_sweep::Change& change : plan)
+            kinds.insert(change.kind);
+        EXPECT_GT(kinds.size(), longPart ? 5u : 25u) << "the fields of the record kinds were found";
+        std::vector<std::string> partEnvironment = environment;
+        if (longPart)
+            partEnvironment.push_back(std::string(kLongVariable) + "=1");
+        std::string lines;
+        const savegame_sweep::Tally tally = savegame_sweep::Run(
+            static_cast<u32>(plan.size()),
+            [&](u32 from)
+            {
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+                std::vector<std::string> env = partEnvironment;
+                env.push_back(std::string(kFromVariable) + "=" + std::to_string(from));
+                std::vector<std::string> args = {"/proc/self/exe",
+                                                 "--gtest_filter=SavegameSweepChild.DISABLED_Try",
+                                                 "--gtest_also_run_disabled_tests"};
+                return std::make_pair(args, env);
+            },
+            [&](const std::string& line) { lines += line + "\n"; }, folder, 60);
+        EXPECT_EQ(tally.ended, 0u) << lines;
+        EXPECT_EQ(tally.hung, 0u) << lines;
+        EXPECT_EQ(tally.misplaced, 0u) << lines;
+        EXPECT_EQ(tally.faults, 0u) << lines;
+        EXPECT_EQ(tally.loaded + tally.refused, plan.size()) << lines;
+        if (!longPart)
+            EXPECT_GT(tally.refused, 0u) << lines;
+        EXPECT_EQ(TempDir::Read(path), good);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Every run_level story saved at the frames where its run changes (an order, a posture, a
 // substate, an element) and loaded in a fresh process plays on as the run that saved, but for
-// what story_save::AllowedAfterLoad names. CTest runs a thin sweep: a few stories at a few frames.
+// what story_save::CutShortByLoad excuses. CTest runs a thin sweep: a few stories at a few frames.
 // TF_STORY_SWEEP=dense takes every story and every such frame (scripts/story-save-sweep.sh runs it
 // in parallel shards).
 
@@ -219,13 +219,13 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
                                        "' " + story.options + traces,
                                    everything, story.mission);
         ASSERT_EQ(loaded.find("load refused"), std::string::npos) << loaded;
-        const story_save::Comparison c = story_save::Compare(story_save::FramesAfter(saving, save + 1, 0),
-                                                             story_save::FramesAfter(loaded, save + 1, save),
-                                                             story_save::PartedAtLoad(loaded, save));
+        const story_save::Comparison c = story_save::Compare(
+            story_save::FramesAfter(saving, save + 1, 0), story_save::FramesAfter(loaded, save + 1, save),
+            story_save::CutShortByLoad(saving, loaded, save));
         EXPECT_TRUE(c.fault.empty()) << "first difference after the load, " << c.fault;
         if (!c.allowed.empty())
-            std::printf("%s saved at %u: parts after %zu lines: %s\n", story.name.c_str(), save, c.compared,
-                        c.allowed.c_str());
+            std::printf("%s saved at %u: compared %zu lines; excused %s\n", story.name.c_str(), save,
+                        c.compared, c.allowed.c_str());
     }
 }
 
@@ -268,17 +268,89 @@ TEST(StorySaveInputs, AnEquipBeforeTheSaveIsGivenAgainAfterTheLoad)
 }
 
 // A remark said across the save ends on the loaded run's first frame, which is not compared: its
-// talk event, dated from the save on, parts the runs there; the events the savegame keeps as the
-// speaker's history do not.
-TEST(StorySaveInputs, ARemarkCutShortOnTheLoadedRunsFirstFramePartsTheRuns)
+// talk event, dated from the save on, names its speaker as cut short; the events the savegame
+// keeps as the speaker's history do not. The speaker's remark end and talk events are excused in
+// either run; what follows them, and everybody else's lines, are compared to the end.
+TEST(StorySaveInputs, ARemarkCutShortExcusesItsSpeakersRemarkEndAndTalkEventsOnly)
 {
+    const std::string saving =
+        "frame 618 cursor 17\nai 618 npc 2: Speak: \"Who goes?\"\n"
+        "ai 618 npc 6: Speak: \"Halt!\"\nai 619 npc 6: Speak finished after 1 frames\n";
     const std::string loaded = "frame 0 cursor 17\n  npc 4 event CALL-YOURTALK-1 tick 612 frame 0\n"
                                "  npc 4 event EVENT-MYTALK-2 tick 620 frame 0\nframe 1 cursor 17\n";
-    EXPECT_EQ(story_save::PartedAtLoad(loaded, 620), "a remark cut short by the load");
-    EXPECT_EQ(story_save::PartedAtLoad(loaded, 621), "");
-    const story_save::Comparison c = story_save::Compare(
-        {"frame 623"}, {"  npc 4 event EVENT-DONE tick 623 frame 622"}, "a remark cut short by the load");
-    EXPECT_TRUE(c.fault.empty()) << c.fault;
+    const story_save::CutByLoad cut = story_save::CutShortByLoad(saving, loaded, 620);
+    EXPECT_EQ(cut.speakers, (std::set<std::string>{"npc 2", "npc 4"}));
+    EXPECT_TRUE(story_save::CutShortByLoad(saving, loaded, 621).speakers.count("npc 4") == 0);
+
+    const std::string pc = "  pc 1 at 410.0,388.0 sequence 12 frame 3";
+    const std::vector<std::string> want = {"frame 623",
+                                           "ai 623 npc 4: Speak finished after 9 frames",
+                                           "  npc 4 event EVENT-MYTALK-2 tick 624 frame 623",
+                                           "ai 623 npc 4: Event in frame 624: EVENT-MYTALK-2",
+                                           "frame 624",
+                                           pc};
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> got;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"the cut remark's end and talk event gone", {"frame 623", "frame 624", pc}, false},
+        {"a PC elsewhere after the talk event",
+         {"frame 623", "frame 624", "  pc 1 at 411.0,388.0 sequence 12 frame 3"},
+         true},
+        {"another NPC's line in its place",
+         {"frame 623", "ai 623 npc 5: Speak finished after 9 frames", "frame 624", pc},
+         true},
+        {"the speaker's next remark, said earlier",
+         {"frame 623", "ai 623 npc 4: Speak: \"Onward!\"", "frame 624", pc},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const story_save::Comparison compared = story_save::Compare(want, c.got, cut);
+        EXPECT_EQ(!compared.fault.empty(), c.fault) << compared.fault;
+        EXPECT_NE(compared.allowed.find("npc 4"), std::string::npos) << compared.allowed;
+    }
+}
+
+// A remark nobody cut short is no excuse: an NPC who says something else, and what follows it,
+// are faults.
+TEST(StorySaveInputs, AnNPCsOtherLineAfterASpeakIsCompared)
+{
+    const std::vector<std::string> want = {"frame 40", "ai 40 npc 4: Speak: \"Halt!\"", "frame 41",
+                                           "  pc 1 at 10.0,20.0 sequence 3 frame 1"};
+    std::vector<std::string> got = want;
+    got[1] = "ai 40 npc 4: Speak: \"Onward!\"";
+    EXPECT_FALSE(story_save::Compare(want, got).fault.empty());
+    got = want;
+    got[3] = "  pc 1 at 12.0,20.0 sequence 3 frame 1";
+    got.insert(got.begin() + 2, "ai 40 npc 4: Speak finished after 1 frames");
+    EXPECT_NE(story_save::Compare(want, got).fault.find("Speak finished"), std::string::npos);
+}
+
+// A sound the load started again excuses its own lines in either run, and no other sound's.
+TEST(StorySaveInputs, ASoundStartedAgainExcusesThatSoundsLinesOnly)
+{
+    const std::string loaded =
+        "music frame 0 at 40 ms harrow_quiet\n"
+        "sound frame 0 at 40 ms kind 1 id 1 material 0 volume 0.581 pan 0.231 length 2000 ms "
+        "snd_001.wav\nframe 0 cursor 17\nsound frame 1 at 80 ms kind 1 id 3 material 0 volume "
+        "0.5 pan 0 length 1200 ms snd_003.wav\nframe 1 cursor 17\n";
+    const story_save::CutByLoad cut = story_save::CutShortByLoad("", loaded, 30);
+    EXPECT_EQ(cut.sounds, (std::set<std::string>{"music harrow_quiet", "sound snd_001.wav"}));
+    const std::string again = "sound frame 80 at * ms kind 1 id 1 material 0 volume 0.581 pan 0.231 length "
+                              "2000 ms snd_001.wav";
+    const std::string other = "sound frame 138 at * ms kind 1 id 3 material 0 volume 0.500 pan 0.000 length "
+                              "1200 ms snd_003.wav";
+    const std::vector<std::string> want = {"frame 80", "frame 137", "frame 138", other};
+    EXPECT_TRUE(
+        story_save::Compare(want, {"frame 80", again, "frame 137", "frame 138", other}, cut).fault.empty());
+    const story_save::Comparison shifted =
+        story_save::Compare(want, {"frame 80", "frame 137", other, "frame 138"}, cut);
+    EXPECT_NE(shifted.fault.find("snd_003.wav"), std::string::npos) << shifted.fault;
 }
 
 std::string SweptStoryName(const ::testing::TestParamInfo<SweptStory>& info)

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace story_save
@@ -148,69 +150,129 @@ inline std::string EquipsBefore(const std::string& story, unsigned save)
 
 // What a load may change, and nothing else: a remark being said when the game was saved ends at
 // once on load (its speaker's talk event comes then), and a sound playing then starts again from
-// its beginning (its end, and what waits for it, is heard later). The reason, or empty when the
-// difference between the two runs' lines is a fault. From an allowed difference on the runs part
-// ways, and what follows is not compared.
-inline std::string AllowedAfterLoad(const std::string& saving, const std::string& loaded)
+// its beginning. Each excuses its own lines only: the cut remark's end and its speaker's talk
+// events, and the lines of the sound started again; every other line is compared to the end.
+struct CutByLoad
 {
-    static const std::regex talk(R"(TALK|[Rr]emark|says |[Ss]peak)");
-    static const std::regex sound(R"(^(sound|music) frame )");
-    for (const std::string* line : {&saving, &loaded})
+    std::set<std::string> speakers; // "npc 4": whose remark the load cut short
+    std::set<std::string> sounds;   // "sound snd_001.wav", "music harrow_quiet": started again
+};
+
+// The NPCs in the middle of a remark at the end of frame `save` of the saving run: a "Speak:"
+// line not yet followed by its end (a "Speak impossible" after it takes the remark back, and a
+// remark refused while another was said leaves that one going).
+inline std::set<std::string> SpeakingAt(const std::string& saving, unsigned save)
+{
+    static const std::regex speech(R"(^ai (\d+) (npc \d+): Speak(: |impossible| finished))");
+    std::map<std::string, std::pair<bool, bool>> speaking; // now, before the last "Speak:"
+    std::istringstream in(saving);
+    for (std::string line; std::getline(in, line);)
     {
-        if (std::regex_search(*line, talk))
-            return "a remark cut short by the load";
-        if (std::regex_search(*line, sound))
-            return "a sound started again by the load";
+        std::smatch m;
+        if (!std::regex_search(line, m, speech) || std::stoul(m[1]) > save)
+            continue;
+        auto& [now, before] = speaking[m[2]];
+        if (m[3] == ": ")
+            before = std::exchange(now, true);
+        else if (m[3] == "impossible")
+            now = before;
+        else
+            now = false;
     }
-    return "";
+    std::set<std::string> speakers;
+    for (const auto& [who, state] : speaking)
+        if (state.first)
+            speakers.insert(who);
+    return speakers;
 }
 
-// Why the runs parted already on the loaded run's first frame, which reads the savegame and is
-// not compared, or empty: an event it brought for the frame of the save or later (the load's own,
-// not the history the savegame holds) that AllowedAfterLoad names, such as the talk event of a
-// remark the load cut short.
-inline std::string PartedAtLoad(const std::string& loaded, unsigned save)
+// What the load cut short or started again: the speakers mid-remark at the save, and those whose
+// talk event the loaded run's first frame (which reads the savegame and is not compared) brought
+// for the frame of the save or later (the load's own, not the history the savegame holds); the
+// sounds that frame started.
+inline CutByLoad CutShortByLoad(const std::string& saving, const std::string& loaded, unsigned save)
 {
     static const std::regex frameLine(R"(^frame (\d+) cursor \d+)");
-    static const std::regex event(R"(^  \w+ \d+ event \S+ tick (\d+) )");
-    bool first = false;
+    static const std::regex talk(R"(^  (npc \d+) event (?:EVENT-MYTALK|CALL-YOURTALK)-\d+ tick (\d+) )");
+    static const std::regex sound(R"(^(sound|music) frame 0 at .* (\S+)\s*$)");
+    CutByLoad cut;
+    cut.speakers = SpeakingAt(saving, save);
     std::istringstream in(loaded);
     for (std::string line; std::getline(in, line);)
     {
         std::smatch m;
         if (std::regex_search(line, m, frameLine))
         {
-            if (first)
+            if (m[1] != "0")
                 break;
-            first = m[1] == "0";
         }
-        else if (first && std::regex_search(line, m, event) && std::stoul(m[1]) >= save)
-            if (std::string why = AllowedAfterLoad(line, line); !why.empty())
-                return why;
+        else if (std::regex_search(line, m, talk) && std::stoul(m[2]) >= save)
+            cut.speakers.insert(m[1]);
+        else if (std::regex_search(line, m, sound))
+            cut.sounds.insert(m[1].str() + " " + m[2].str());
     }
-    return "";
+    return cut;
+}
+
+// The lines of one run that the cut excuses, each with why; `kept` gets the rest. A cut
+// speaker's remark ends ("Speak finished", a refusal while it was said) and his talk events are
+// excused until his next remark, which is compared with all that follows it.
+inline std::map<std::string, size_t> Excuse(const std::vector<std::string>& lines, const CutByLoad& cut,
+                                            std::vector<std::string>& kept)
+{
+    static const std::regex remarkEnd(
+        R"(^ai \d+ (npc \d+): (?:Speak finished|Speak impossible! Code #4$|Event in frame \d+: (?:EVENT-MYTALK|CALL-YOURTALK)-\d+$))");
+    static const std::regex talkEvent(R"(^  (npc \d+) event (?:EVENT-MYTALK|CALL-YOURTALK)-\d+ )");
+    static const std::regex nextRemark(R"(^ai \d+ (npc \d+): Speak: )");
+    static const std::regex sound(R"(^(sound|music) frame .* (\S+)\s*$)");
+    std::map<std::string, size_t> excused;
+    std::set<std::string> over; // the cut speakers who began another remark
+    for (const std::string& line : lines)
+    {
+        std::smatch m;
+        if ((std::regex_search(line, m, remarkEnd) || std::regex_search(line, m, talkEvent)) &&
+            cut.speakers.count(m[1]) && !over.count(m[1]))
+        {
+            ++excused["the remark of " + m[1].str() + " cut short by the load"];
+            continue;
+        }
+        if (std::regex_search(line, m, nextRemark))
+            over.insert(m[1]);
+        if (std::regex_search(line, m, sound) && cut.sounds.count(m[1].str() + " " + m[2].str()))
+        {
+            ++excused["the " + m[1].str() + " " + m[2].str() + " started again by the load"];
+            continue;
+        }
+        kept.push_back(line);
+    }
+    return excused;
 }
 
 struct Comparison
 {
-    size_t compared = 0; // lines compared until the runs parted or ended
+    size_t compared = 0; // lines compared until the first fault or the end
     std::string fault;   // the first difference that a load may not make, or empty
-    std::string allowed; // why the runs parted where they may, or empty
+    std::string allowed; // what the cut excused, or empty
 };
 
-// `partedAtLoad`: why the runs may part from the start (PartedAtLoad), or empty.
+// The runs' lines compared to the end, but for the lines the cut excuses in either run.
 inline Comparison Compare(const std::vector<std::string>& want, const std::vector<std::string>& got,
-                          const std::string& partedAtLoad = "")
+                          const CutByLoad& cut = {})
 {
+    std::vector<std::string> w, g;
+    std::map<std::string, size_t> excused = Excuse(want, cut, w);
+    for (const auto& [why, count] : Excuse(got, cut, g))
+        excused[why] += count;
     Comparison c;
-    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i, ++c.compared)
+    for (const auto& [why, count] : excused)
+        c.allowed += (c.allowed.empty() ? "" : "; ") + why + " (" + std::to_string(count) + " lines)";
+    for (size_t i = 0; i < std::max(w.size(), g.size()); ++i, ++c.compared)
     {
-        const std::string w = i < want.size() ? want[i] : "(end)", g = i < got.size() ? got[i] : "(end)";
-        if (w == g)
+        const std::string a = i < w.size() ? w[i] : "(end)", b = i < g.size() ? g[i] : "(end)";
+        if (a == b)
             continue;
-        c.allowed = partedAtLoad.empty() ? AllowedAfterLoad(w, g) : partedAtLoad;
-        if (c.allowed.empty())
-            c.fault = "line " + std::to_string(i + 1) + "\n  saving run: " + w + "\n  loaded run: " + g;
+        c.fault = "line " + std::to_string(i + 1) + " of those compared\n  saving run: " + a +
+                  "\n  loaded run: " + b;
         break;
     }
     return c;
