@@ -84,6 +84,9 @@ bool VXFont::Load(const std::string& path)
     {
         result = Read(file);
         static_cast<void>(file.Close()); // read only: nothing to lose
+        // The font stays, drawing nothing: the player learns which file to mend.
+        if (!result)
+            DebugPrintf("The font file '%s' is damaged: it cannot be read as a font", path.c_str());
     }
     m_loaded = result ? 1 : 0;
     return result;

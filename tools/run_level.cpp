@@ -36,7 +36,8 @@
 // game is quick-saved into "QuickSave" and that savegame loaded in place, and the campaign's and
 // the level's records written after the save and after the load are compared: "reload at frame
 // N: the loaded game writes the records saved (S bytes)", or "... differs from the records saved
-// at byte K (S and T bytes)", or the refusal.
+// at byte K (S and T bytes)", or the refusal. A refused load in place that could not put the game
+// back leaves the game: "game left: <why>" and exit code 3.
 //
 // --menu N load|save opens the savegame menu at frame N as the in-game menu's Load and Save buttons
 // do (with the game's thumbnail taken first); its passes count as frames and the input file
@@ -790,6 +791,12 @@ int main(int argc, char** argv)
     if (loadGame && game->leaveOnRefusedLoad && !loadRefused)
     {
         std::printf("%s\n", game->lastRefusal.c_str());
+        loadRefused = true;
+    }
+    // A refused load that could not put the game back left it: what it holds is not reported.
+    if (!game->lostToRefusal.empty())
+    {
+        std::printf("game left: %s\n", game->lostToRefusal.c_str());
         loadRefused = true;
     }
     if (options.scriptTrace)

@@ -5,6 +5,7 @@
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFFileReplace.h"
 #include "game/campaign/TFTokenizer.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/FileSystem.h"
@@ -12,9 +13,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace
 {
@@ -364,24 +363,17 @@ bool TFProfileManager::ReadCache(const std::string& path)
 
 void TFProfileManager::WriteCache(const std::string& path)
 {
-    // Written beside the old cache and renamed over it only once complete, so a failed write
-    // never leaves a cut cache behind.
-    const std::string temporary = path + ".tmp";
+    // Written beside the old cache and renamed over it only once complete and on the disk, so a
+    // failed write or a power loss never leaves a cut cache behind.
     VXFile file;
-    bool ok = file.Open(temporary, VXFILE_WRITE) == VXFILE_OK;
+    bool ok = file.Open(TFFileReplace::TemporaryPath(path), VXFILE_WRITE) == VXFILE_OK;
     ok = ok && Serialize(file);
     // The last bytes reach the disk only at the close: a full disk shows there.
     ok = file.Close() == VXFILE_OK && ok;
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(platform::FileSystem::ToNative(temporary), platform::FileSystem::ToNative(path),
-                                ec);
-    if (!ok || ec)
-    {
-        std::filesystem::remove(platform::FileSystem::ToNative(temporary), ec);
+    if (!ok)
+        TFFileReplace::Discard(path);
+    if (!ok || !TFFileReplace::Commit(path))
         ReportError(0, __FILE__, __LINE__, "Unable to write the profile cache '%s'", path.c_str());
-    }
-    platform::FileSystem::ForgetListings();
 }
 
 void TFProfileManager::LoadTable(TFCsvTable& table, const std::string& path)

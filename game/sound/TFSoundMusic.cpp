@@ -10,6 +10,7 @@
 #include "game/sound/TFSoundActivation.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,9 +32,18 @@ std::string MusicPath(const std::string& name)
     return g_startupRecord.musicsFolder + "\\" + name + ".wav";
 }
 
+// A music file that is there but cannot be read as a stream is damaged, not missing: the report
+// says which, so that the player looks at the file rather than for it.
 [[noreturn]] void MissingMusic(const std::string& path)
 {
-    ReportError(1, __FILE__, __LINE__, "FATAL: MISSING FILE \"%s\". Unable to open music stream !", path.c_str());
+    if (platform::FileSystem::Exists(path))
+        ReportError(
+            1, __FILE__, __LINE__,
+            "FATAL: DAMAGED FILE \"%s\": it is not a sound the game can read. Unable to open music stream !",
+            path.c_str());
+    else
+        ReportError(1, __FILE__, __LINE__, "FATAL: MISSING FILE \"%s\". Unable to open music stream !",
+                    path.c_str());
     std::abort();
 }
 

@@ -433,9 +433,10 @@ u32 TFGame::Run()
     RebuildCampaignPanel();
     if (TFCampaign* campaign = TFCampaign::GetInstance())
     {
+        m_missionBackup = campaign->SaveImage();
         if (leaveOnRefusedLoad)
             HoldRestart();
-        else if (campaign->WriteBackup())
+        else if (TFCampaign::WriteBackupImage(m_missionBackup))
             SaveOrLoadRestart(true);
     }
     // 7. Back in the home camp the level script hears it (not on a load in place).
@@ -456,6 +457,14 @@ u32 TFGame::Run()
         if (frameHook)
             frameHook(*this);
         TFPassHook::Pass(TFPassHook::kGame);
+        // A game whose own image was refused after a refused load is not played on.
+        if (!lostToRefusal.empty())
+        {
+            u32 left = 0;
+            requestCode = GameRequestLeave;
+            HandleRequest(left);
+            return left;
+        }
         m_retiredPopup.reset();
         // 1. A closed window ends the loop.
         if (g_windowDestroyed)
@@ -518,6 +527,12 @@ u32 TFGame::Run()
         u32 result = 0;
         if (HandleRequest(result))
             return result;
+        if (!lostToRefusal.empty()) // a load at this step could not put the game back
+        {
+            requestCode = GameRequestLeave;
+            HandleRequest(result);
+            return result;
+        }
         // 10. The engine ticks unless the game is being left or a mission state popup is open.
         if (requestCode != GameRequestLeave && requestCode != GameRequestLoad &&
             !(popupWindow && popupWindow->IsActive()))

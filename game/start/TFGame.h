@@ -164,6 +164,9 @@ public:
     // Set for a game built to load a savegame: a refused load ends it (result 4) instead of
     // playing the mission from its start; cleared by the first load that works.
     u8 leaveOnRefusedLoad = 0;
+    // Set when a refused load in place could not read the game as it stood back: the game is
+    // left at its next step (result 4), unsaved, and this names why; empty otherwise.
+    std::string lostToRefusal;
     // Milliseconds: campaign value 6 in seconds plus the running timer's time.
     u32 GetPlayTime() const;
     void RequestMissionEndDialog() { missionEndDialogRequested = 1; }
@@ -413,12 +416,16 @@ private:
     // The overlay's sound panel: the music's mood weights and mode, the sound memory by class and
     // the sounds playing, for a back buffer of w x h pixels.
     void DrawSoundPanel(VXConsoleSurface& console, u16 w, u16 h);
-    // The campaign backup's record is copied from the backup file, or from `backup` (a saved
-    // form in memory) when given.
+    // The campaign backup's record is `backup` (a saved form in memory) when given, else the
+    // campaign as this mission began, else (a game that never ran) the backup file's.
     bool WriteGameFile(VXFile& file, u32 missionId, const std::vector<u8>* backup = nullptr);
-    // With `writeBackup`, the backup file becomes the savegame's backup record once the whole
-    // file has read; a file that is refused leaves it as it was.
+    // With `writeBackup`, the backup file and the mission's backup become the savegame's backup
+    // record once the whole file has read (a savegame without one: the campaign as a game built
+    // for it began); a file that is refused leaves them as they were.
     bool ReadGameFile(VXFile& file, bool writeBackup);
+    // Reads the game's own image back after a refused load; false (lostToRefusal set, the
+    // campaign put back from `campaignImage`) when even that is refused.
+    bool ReadBackImage(std::vector<u8> image, const std::vector<u8>& campaignImage);
     bool SaveToFile(const std::string& path, u32 missionId);
     bool LoadFromFile(const std::string& path);
     // A game built to load a savegame writes neither the campaign backup nor "Restart" as the
@@ -428,6 +435,9 @@ private:
     void WriteHeldRestart();
     std::vector<u8> m_heldRestart;
     std::vector<u8> m_heldRestartPicture;
+    // The campaign as this mission began (the saved form of the backup file): every save embeds
+    // it, so that a backup file that could not be written, or was changed since, changes no save.
+    std::vector<u8> m_missionBackup;
 
     // Set once a request to leave found the game unsaved: the next leaves without it.
     u8 m_leaveUnsavedAsked = 0;

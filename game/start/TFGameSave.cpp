@@ -214,6 +214,8 @@ bool TFGame::WriteGameFile(VXFile& file, u32 missionId, const std::vector<u8>* b
     TFSaveGuard::SetRecord("campaign backup");
     if (!campaign)
         return false;
+    if (!backup && !m_missionBackup.empty())
+        backup = &m_missionBackup;
     if (backup)
     {
         std::vector<u8> bytes = *backup;
@@ -249,14 +251,28 @@ bool TFGame::ReadGameFile(VXFile& file, bool writeBackup)
     if (!campaign->Serialize(file) || !engine->SerializeLevel(file))
         return false;
     // The next save pairs the game with the start image of this one, not of the mission that was
-    // running before the load.
-    if (writeBackup && !backup.empty())
+    // running before the load. A savegame older than the backup record has none: a game built for
+    // it began with its campaign, and that is its backup.
+    if (!writeBackup)
+        return true;
+    if (backup.empty() && leaveOnRefusedLoad)
+        backup = m_missionBackup;
+    if (!backup.empty())
+    {
+        m_missionBackup = backup;
         TFCampaign::WriteBackupImage(backup);
+    }
     return true;
 }
 
 bool TFGame::SaveToFile(const std::string& path, u32 missionId)
 {
+    if (!lostToRefusal.empty())
+    {
+        lastRefusal = "save refused: " + path + ": " + lostToRefusal;
+        DebugPrintf("%s", lastRefusal.c_str());
+        return false;
+    }
     // Written beside the target and renamed over it only when whole: a failed save leaves the
     // old savegame byte for byte.
     VXFile file;
@@ -316,6 +332,35 @@ bool TFGame::LoadFromFile(const std::string& path)
     return read;
 }
 
+bool TFGame::ReadBackImage(std::vector<u8> image, const std::vector<u8>& campaignImage)
+{
+    VXFile back;
+    back.OpenMemory(std::move(image));
+    TFSaveGuard guard;
+    std::string reason;
+    bool read = false;
+    try
+    {
+        read = ReadGameFile(back, false);
+        if (!read)
+            reason = TFSaveGuard::GetReason("the record cannot be read");
+    }
+    catch (const TFSaveGuard::Refused& refused)
+    {
+        reason = refused.what();
+    }
+    if (read)
+        return true;
+    // Its own image refused: the world holds parts of two games and is not played on. The game
+    // is left unsaved; the campaign goes back to what it was, the program goes on.
+    lostToRefusal = std::string("the game as it stood could not be read back: ") + TFSaveGuard::GetRecord() +
+                    ": " + reason + "; the game is left unsaved";
+    ReportError(0, "TFGame", __LINE__, "The game could not be restored after a refused load");
+    if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && !campaignImage.empty())
+        campaign->RestoreImage(campaignImage);
+    return false;
+}
+
 bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
 {
     if (!saveGame || !engine)
@@ -333,12 +378,22 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
     {
         // A refused load loses nothing: the game as it stands is kept in memory (a full disk
         // cannot refuse it) and read back after a refusal. A game that cannot be kept is not
-        // loaded over.
+        // loaded over. A game built for this savegame is left when it is refused, and the
+        // main menu's load puts its campaign back: it keeps nothing.
         const std::vector<TFSectorProduction> bound = CampBindings(inWendmoor != 0);
-        VXFile snapshot;
-        snapshot.OpenMemory();
-        const bool kept = WriteGameFile(snapshot, missionId);
-        std::vector<u8> image = snapshot.TakeBytes();
+        const bool keep = !leaveOnRefusedLoad;
+        std::vector<u8> image;
+        std::vector<u8> campaignImage;
+        bool kept = true;
+        if (keep)
+        {
+            VXFile snapshot;
+            snapshot.OpenMemory();
+            kept = WriteGameFile(snapshot, missionId);
+            image = snapshot.TakeBytes();
+            if (TFCampaign* campaign = TFCampaign::GetInstance())
+                campaignImage = campaign->SaveImage();
+        }
         if (!kept)
         {
             lastRefusal = "load refused: " + path + ": " + RefusedRecord() + ": the game as it stands cannot be kept";
@@ -346,12 +401,10 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         }
         else if ((result = LoadFromFile(path)))
             WriteHeldRestart();
-        else
+        else if (keep && !ReadBackImage(std::move(image), campaignImage))
         {
-            VXFile back;
-            back.OpenMemory(std::move(image));
-            if (!ReadGameFile(back, false))
-                ReportError(1, "TFGame", __LINE__, "The game could not be restored after a refused load");
+            lastRefusal += "; " + lostToRefusal;
+            DebugPrintf("%s", lastRefusal.c_str());
         }
         if (kept)
             BindAgain(bound);

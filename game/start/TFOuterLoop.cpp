@@ -56,6 +56,10 @@ public:
         m_game->leaveOnRefusedLoad = 1;
     }
     std::string GetLoadRefusal() const override { return m_game->leaveOnRefusedLoad ? m_game->lastRefusal : std::string(); }
+    std::string GetLostGame() const override
+    {
+        return m_game->lostToRefusal.empty() ? std::string() : m_game->lastRefusal;
+    }
 
 private:
     std::unique_ptr<TFGame> m_game;
@@ -281,6 +285,7 @@ void TFOuterLoop::Run()
                 g_keyboardInput->Clear();
             const u32 result = game->Run();
             const std::string loadRefusal = game->GetLoadRefusal();
+            const std::string lostGame = game->GetLostGame();
             if (result == kMissionOverA || result == kMissionOverB)
             {
                 RestartThreadCursor();
@@ -317,6 +322,12 @@ void TFOuterLoop::Run()
                 // The savegame's level was refused: its campaign goes too, and the player is told.
                 m_campaign.RestoreImage(campaignBeforeLoad);
                 m_notice(loadRefusal);
+                showMenuAgain = true;
+                continue;
+            }
+            if (!lostGame.empty())
+            {
+                m_notice(lostGame);
                 showMenuAgain = true;
                 continue;
             }

@@ -39,6 +39,9 @@ public:
         // the file, the record and the reason (empty otherwise).
         virtual void SetLoadRequest(TFSaveGame* saveGame) = 0;
         virtual std::string GetLoadRefusal() const { return std::string(); }
+        // A game left because a refused load could not put it back (the campaign is back as it
+        // was): why, for the main menu to say.
+        virtual std::string GetLostGame() const { return std::string(); }
     };
     // The main menu's result (1 quit, 2 play on, 3 load, 4 show the menu again) and its savegame.
     struct MenuChoice

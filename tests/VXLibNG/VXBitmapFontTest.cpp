@@ -347,3 +347,37 @@ TEST(VXBitmapFont, ToolWritesAFontFromATrueTypeFace)
         }
     EXPECT_GT(ink, 10);
 }
+
+// A damaged font file still gives a font that draws nothing, and says which file it was; a good
+// file and a missing one (the file layer reports that) say nothing here.
+TEST(VXBitmapFont, ADamagedFileIsReportedByName)
+{
+    TempDir dir;
+    const std::string bytes = TempDir::Read(SaveFont(dir));
+    std::string wide = bytes;
+    PutWord(wide, 70 + 18 + 6, 0x7FFFFFFF);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool reported;
+    } cases[] = {
+        {"good", bytes, false},
+        {"random bytes", std::string(3000, '\x5a'), true},
+        {"cut", bytes.substr(0, 80), true},
+        {"a glyph out of bounds", wide, true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = dir.Write("menubutton.fnt", c.bytes);
+        testing::internal::CaptureStderr();
+        VXBitmapFont font(path);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(font.IsLoaded(), !c.reported) << c.what;
+        const std::string line = "The font file '" + path + "' is damaged";
+        EXPECT_EQ(said.find(line) != std::string::npos, c.reported) << c.what << ": " << said;
+    }
+    testing::internal::CaptureStderr();
+    VXBitmapFont missing(dir / "missing.fnt");
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("is damaged"), std::string::npos);
+}

@@ -475,6 +475,39 @@ TEST(SoundStream, AStreamNeverReadyIsAMissingFile)
     EXPECT_NE(errors.find("Unable to open music stream"), std::string::npos) << errors;
 }
 
+// The menu music, whose stream the library cannot open.
+TEST(SoundStreamChild, DISABLED_AMusicStreamThatCannotBeOpened)
+{
+    platform::ManualClock clock;
+    g_startupRecord.Fill();
+    TFSound sound(nullptr, std::make_unique<RecordingSoundLibrary>());
+    std::string error;
+    sound.OpenDevice(0, false, error);
+    sound.SetActivation(2);
+}
+
+// A music file the library cannot open still ends the game, as a missing one does, but the report
+// says which of the two it is.
+TEST(SoundStream, AMusicFileThatCannotBeOpenedIsDamagedWhenItIsThere)
+{
+    for (const bool there : {false, true})
+    {
+        TempDir folder;
+        if (there)
+        {
+            std::filesystem::create_directories(folder / "Data/Musics");
+            folder.Write("Data/Musics/menu.wav", std::string(64, '\xff'));
+        }
+        std::string errors;
+        EXPECT_EQ(RunTestInFolder(folder.Path(), "SoundStreamChild.DISABLED_AMusicStreamThatCannotBeOpened",
+                                  &errors),
+                  255);
+        const std::string said = there ? "FATAL: DAMAGED FILE \"Data\\Musics\\menu.wav\""
+                                       : "FATAL: MISSING FILE \"Data\\Musics\\menu.wav\"";
+        EXPECT_NE(errors.find(said), std::string::npos) << errors;
+    }
+}
+
 // The clash id from the strike and the two materials, with a variant of 0 or 1 even at the
 // generator's top value (which would otherwise reach the next pair's sound).
 TEST(SoundClash, ClashIdsFollowTheMaterialPairs)

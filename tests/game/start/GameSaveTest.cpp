@@ -1538,9 +1538,9 @@ TEST_F(GameSaveTest, ARefusedLoadLeavesEveryFileAndWhatPlayTakes)
     EXPECT_EQ(TFOuterLoop::ChooseSaveGameToContinue(profile), played);
 }
 
-// A folder where the campaign backup belongs refuses saves and loads alike; each refusal names it,
-// so that the player can find it.
-TEST_F(GameSaveTest, AFolderInTheCampaignBackupsPlaceIsNamedByEveryRefusal)
+// A folder where the campaign backup belongs changes no save or load: each embeds the campaign as
+// the mission began, which the game holds, and the load goes on when the file cannot be written.
+TEST_F(GameSaveTest, AFolderInTheCampaignBackupsPlaceChangesNoSaveOrLoad)
 {
     ASSERT_NE(m_profile, nullptr);
     u32 checked = 0;
@@ -1548,21 +1548,91 @@ TEST_F(GameSaveTest, AFolderInTheCampaignBackupsPlaceIsNamedByEveryRefusal)
     {
         ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
         const std::string backup = platform::FileSystem::ToNative(TFCampaign::GetBackupPath());
-        const std::string kept = TempDir::Read(backup);
-        ASSERT_FALSE(kept.empty());
+        ASSERT_FALSE(TempDir::Read(backup).empty());
         fs::remove(backup);
         fs::create_directory(backup);
-        const std::string named = "campaign backup: '" + TFCampaign::GetBackupPath() + "' is a folder, not a file";
-        EXPECT_FALSE(Save(g, "Savegame_001"));
-        EXPECT_NE(g.lastRefusal.find(named), std::string::npos) << g.lastRefusal;
-        EXPECT_FALSE(Load(g, "Savegame_000"));
-        EXPECT_NE(g.lastRefusal.find(named), std::string::npos) << g.lastRefusal;
-        fs::remove(backup);
-        std::ofstream(backup, std::ios::binary) << kept;
+        EXPECT_TRUE(Save(g, "Savegame_001")) << g.lastRefusal;
+        EXPECT_TRUE(Bytes("Savegame_001") == Bytes("Savegame_000"));
         EXPECT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        EXPECT_TRUE(fs::is_directory(backup));
+        fs::remove(backup);
         ++checked;
     });
     EXPECT_EQ(checked, 1u);
+}
+
+// A refused load whose image of the game as it stood is refused too (here a group slot the clock
+// has not, held by the running game) ends the game, not the program: the refusal says both, the
+// campaign is back as it was, no file changes, nothing of the mixed world is saved, and the frame
+// loop leaves at its next step.
+TEST_F(GameSaveTest, ARefusedLoadThatCannotPutTheGameBackLeavesTheGameNotTheProgram)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    u32 playedOn = 0;
+    RunDemo({20, 30},
+            [&](TFGame& g, u32 frame)
+            {
+                if (frame != 20)
+                {
+                    ++playedOn;
+                    return;
+                }
+                ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+                const std::string good = Bytes("QuickSave");
+                Write("QuickSave", good.substr(0, good.size() / 2));
+                const std::vector<u8> campaign = m_run->campaign->SaveImage();
+                g.groupSlot = 7;
+                const std::map<std::string, Kept> before = Files();
+                EXPECT_FALSE(Load(g, "QuickSave"));
+                EXPECT_EQ(g.lastRefusal.rfind("load refused: ", 0), 0u) << g.lastRefusal;
+                EXPECT_NE(g.lastRefusal.find(
+                              "; the game as it stood could not be read back: TFGame: a group slot the "
+                              "clock has not; the game is left unsaved"),
+                          std::string::npos)
+                    << g.lastRefusal;
+                EXPECT_TRUE(m_run->campaign->SaveImage() == campaign);
+                EXPECT_FALSE(Save(g, "QuickSave"));
+                EXPECT_NE(g.lastRefusal.find("save refused: "), std::string::npos) << g.lastRefusal;
+                ExpectKept(before);
+                ++checked;
+            });
+    EXPECT_EQ(checked, 1u);
+    EXPECT_EQ(playedOn, 0u);
+    ASSERT_NE(m_run->game, nullptr);
+    EXPECT_FALSE(m_run->game->lostToRefusal.empty());
+}
+
+// A good savegame carries its own campaign backup: the main menu's load takes it whatever the
+// backup file beside it holds (missing, cut, of another version) and writes the file from it.
+TEST_F(GameSaveTest, AGoodSavegameLoadsWhateverTheCampaignBackupFileHolds)
+{
+    ASSERT_NE(m_profile, nullptr);
+    RunDemo({20}, [&](TFGame& g, u32) { ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal; });
+    m_run->game.reset();
+    const std::string backup = platform::FileSystem::ToNative(TFCampaign::GetBackupPath());
+    const std::string written = TempDir::Read(backup);
+    ASSERT_GT(written.size(), 4u);
+    std::string otherVersion = written;
+    ++otherVersion[0];
+    const struct
+    {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"missing", [&] { fs::remove(backup); }},
+        {"cut", [&] { std::ofstream(backup, std::ios::binary | std::ios::trunc) << written.substr(0, 3); }},
+        {"of another version",
+         [&] { std::ofstream(backup, std::ios::binary | std::ios::trunc) << otherVersion; }},
+    };
+    for (const auto& c : cases)
+    {
+        c.spoil();
+        const savegame_sweep::Outcome outcome = savegame_sweep::LoadAsAPlayer(
+            Entry("Savegame_000"), *m_run->campaign, m_run->clock, savegame_sweep::Way::kLoad, 3);
+        EXPECT_EQ(outcome.kind, savegame_sweep::Outcome::kLoaded) << c.name << ": " << outcome.text;
+        EXPECT_TRUE(TempDir::Read(backup) == written) << c.name;
+    }
 }
 
 } // namespace
