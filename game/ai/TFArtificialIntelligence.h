@@ -288,6 +288,9 @@ public:
     // The same for one program; false with the reason and the byte offset.
     static bool CheckWaypointProgram(const TFWayPoint& waypoint, u32 setSize, u32 setCount, std::string& why,
                                      u32& offset);
+    // Whether `count` bytes left from `cursor` are the rest of one of the program's command
+    // lists, the cursor on one of its commands: where a list that runs stands between commands.
+    static bool IsCommandListRest(const TFWayPoint& waypoint, u32 cursor, u32 count);
 
     // --- Level set-up (TFArtificialIntelligenceSetUp.cpp) ---
     static void SetUpLevel();

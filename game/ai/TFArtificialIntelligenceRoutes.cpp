@@ -17,6 +17,7 @@
 #include "game/world/TFWayPoint.h"
 #include "VXLibNG/ReportError.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -124,6 +125,37 @@ bool TFArtificialIntelligence::CheckWaypointProgram(const TFWayPoint& waypoint, 
         }
     }
     return true;
+}
+
+bool TFArtificialIntelligence::IsCommandListRest(const TFWayPoint& waypoint, u32 cursor, u32 count)
+{
+    const std::vector<u8>& data = waypoint.data;
+    const u32 size = static_cast<u32>(data.size());
+    if (waypoint.hasScript || size < 2)
+        return false;
+    const u32 entries = std::min<u32>(ProgramU16(data, 0), 2);
+    for (u32 e = 0; e < entries; ++e)
+    {
+        const u32 table = ProgramU16(data, 3 + e * 3);
+        const u32 branches = ProgramU16(data, table);
+        for (u32 b = 0; b < branches && table + 2 + b * 3 + 3 <= size; ++b)
+        {
+            const u32 list = ProgramU16(data, table + 3 + b * 3);
+            const u32 end = list + 2 + ProgramU16(data, list);
+            if (end > size || cursor + count != end)
+                continue;
+            // The commands as the list runs them, up to the code that ends it.
+            for (u32 at = list + 2; at <= end;)
+            {
+                if (at == cursor)
+                    return true;
+                if (at == end || data[at] == WaypointNext || data[at] > WaypointLastCommand)
+                    break;
+                at += 1 + OperandBytes(data[at]);
+            }
+        }
+    }
+    return false;
 }
 
 void TFArtificialIntelligence::CheckWaypointPrograms()

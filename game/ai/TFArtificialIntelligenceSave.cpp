@@ -339,47 +339,45 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
     if (!raw(missionFlag) || !raw(initialAction) || !raw(missionMark) || !raw(reservedPathByte) || !raw(speedOverride) ||
         !raw(walkOverride) || !raw(speedValue))
         return false;
+    // A soldier keeps his drink level here: the level and the ale never take it past 100.
+    if (reading && IsSoldier() && missionFlag > 100)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a drink level past 100");
+        return false;
+    }
     if (!Nested(path.SerializeStatus(file)))
         return false;
     if (!raw(onPath))
         return false;
-    if (onPath)
-    {
-        // The cursor as its distance from the start of the current waypoint's program.
-        const TFWayPoint* waypoint = CurrentWayPoint();
-        const u32 length = waypoint ? static_cast<u32>(waypoint->data.size()) : 0;
-        u16 cursor = commandCursor;
-        if (!raw(cursor))
-            return false;
-        if (reading)
-        {
-            if (cursor > length)
-            {
-                ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a command past its program");
-                return false;
-            }
-            commandWaypoint = waypoint;
-            commandCursor = cursor;
-        }
-    }
-    else if (reading)
-    {
-        commandWaypoint = nullptr;
-        commandCursor = 0;
-    }
-    // Commands left to run belong to the waypoint whose program they are in: without one the
-    // count means nothing and goes out as none, and a record that holds one is damaged.
-    u16 commandCount = onPath && CurrentWayPoint() ? waypointCommandCount : 0;
+    // A list runs at the current waypoint while commands are left of it. Its cursor is written as
+    // its distance from the start of that waypoint's program; a list that has ended, or one of a
+    // waypoint the soldier has left, leaves nothing to run and goes out as none.
+    const TFWayPoint* waypoint = onPath ? CurrentWayPoint() : nullptr;
+    const bool listRuns = waypoint && commandWaypoint == waypoint && waypointCommandCount > 0;
+    u16 cursor = listRuns ? commandCursor : 0;
+    if (onPath && !raw(cursor))
+        return false;
+    u16 commandCount = listRuns ? waypointCommandCount : 0;
     if (!raw(commandCount) || !raw(macroRunning))
         return false;
     if (reading)
     {
-        if (commandCount != 0 && !commandWaypoint)
+        // Older savegames kept the cursor of a list that had ended: with no command left it
+        // points nowhere, and reads as none.
+        if (commandCount != 0 && !waypoint)
         {
             ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
                         "commands left without their waypoint");
             return false;
         }
+        if (commandCount != 0 && !IsCommandListRest(*waypoint, cursor, commandCount))
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                        "a command cursor and count that are not the rest of a command list of the waypoint");
+            return false;
+        }
+        commandWaypoint = waypoint;
+        commandCursor = commandCount != 0 ? cursor : 0;
         waypointCommandCount = commandCount;
     }
     for (TFElementHandle* handle : {&personTarget, &secondPerson, &thirdPerson, &objectTarget, &otherPerson, &eventElement})

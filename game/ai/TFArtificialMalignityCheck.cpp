@@ -1,6 +1,8 @@
 // The route commands that make a soldier check on a comrade: a look-out for him (after which a
 // soldier who does not see him goes searching) or a wait until he has passed a waypoint of his
-// own route. Broken level data ends the program naming the soldier's place.
+// own route. Broken level data ends the program naming the soldier's place; what depends on the
+// game as it runs (what the soldier sees, whether his comrade still walks his route) is reported
+// and the command skipped.
 
 #include "game/ai/TFArtificialMalignity.h"
 
@@ -105,20 +107,29 @@ void TFArtificialMalignity::ExecuteWaypointCommand(u32 comrade, u32 look, u32 sy
                 p.z += 15.0f;
                 if (!owner->CanSeePoint(p))
                 {
-                    ReportError(1, "TFartificialmalignity", __LINE__,
-                                "Waypoint command 'CheckFor' at (%u, %u): The other guy's post at (%u, %u) is not "
-                                "visible.",
-                                hx, hy, static_cast<unsigned>(static_cast<int>(post.x)),
-                                static_cast<unsigned>(static_cast<int>(post.y)));
+                    // What the soldier sees is the game's, not the level's: a drunk soldier's
+                    // sight is short, and a comrade's post moves where he left his route. The
+                    // command is skipped as an unseen route is.
+                    ReportError(
+                        0, "TFartificialmalignity", __LINE__,
+                        "Waypoint command 'CheckFor' at (%u, %u): The other guy's post at (%u, %u) is not "
+                        "visible.",
+                        hx, hy, static_cast<unsigned>(static_cast<int>(post.x)),
+                        static_cast<unsigned>(static_cast<int>(post.y)));
+                    goOn();
                     return;
                 }
             }
             if (sync != kNoSync)
             {
-                ReportError(1, "TFartificialmalignity", __LINE__,
-                            "Waypoint command 'CheckForSynch' at (%u, %u): Hey, Anselm, you cannot synchronize with "
-                            "the path pf someone who has no path!",
-                            hx, hy);
+                // A comrade leaves his route in play (his last waypoint, a command to leave it):
+                // the wait for one of his waypoints is skipped.
+                ReportError(
+                    0, "TFartificialmalignity", __LINE__,
+                    "Waypoint command 'CheckForSynch' at (%u, %u): Hey, Anselm, you cannot synchronize with "
+                    "the path pf someone who has no path!",
+                    hx, hy);
+                goOn();
                 return;
             }
         }

@@ -13,6 +13,8 @@
 namespace
 {
 
+constexpr u32 kVersion = ArchiveSourceVoicePlayed;
+
 class AISave : public AIFixture
 {
 public:
@@ -316,6 +318,115 @@ TEST_F(AISave, CommandsLeftWithoutTheirWaypointAreRefused)
     std::memcpy(bad.data() + macro - 2, &five, 2);
     TestSoldier* damaged = AddSoldier(600, 600);
     EXPECT_FALSE(Read(*damaged, bad, 48));
+}
+
+// A patroller on set 0: a long list at the first waypoint, a short one at the second.
+class AISaveRoute : public AISave
+{
+public:
+    TestSoldier* Patroller()
+    {
+        namespace wp = waypoint_program;
+        const std::string longList =
+            wp::Always({wp::Wait(2), wp::Turn(4), wp::Wait(3), wp::Wait(4), wp::Wait(5)});
+        LoadLevel({{rail::WayPoint{200, 200, 0, 0, false, longList},
+                    rail::WayPoint{600, 200, 0, 0, false, wp::Always({wp::Wait(9)})}}});
+        TestSoldier* s = AddSoldier(200, 200);
+        s->onPath = 1;
+        s->path.SetWayPointSetById(0);
+        s->SetState(AIStateDefault, SubstateDefaultEnRoute);
+        s->storedPercent = 50, s->percentStored = 1;
+        s->SendEvent(EventReachPoint); // the long list starts: its first wait
+        return s;
+    }
+    // Where the cursor and the count lie: the two u16 before the macro byte, the one byte that a
+    // running macro changes.
+    size_t MacroOffset(TestSoldier& s, const std::string& bytes)
+    {
+        s.macroRunning ^= 1;
+        const std::string other = Write(s, kVersion, "macro.sav");
+        s.macroRunning ^= 1;
+        return static_cast<size_t>(std::mismatch(bytes.begin(), bytes.end(), other.begin()).first -
+                                   bytes.begin());
+    }
+};
+
+// A patroller walks on from a waypoint whose list was longer than the next one's: the ended list
+// leaves its cursor past the next waypoint's program. It points nowhere, goes out as none, and
+// the savegame loads.
+TEST_F(AISaveRoute, TheCursorOfAnEndedListIsNotHeldToTheNextWaypoint)
+{
+    TestSoldier* s = Patroller();
+    Tick(2);
+    s->SendEvent(EventDone); // the turn
+    Tick(3 + 4 + 5);
+    ASSERT_EQ(s->path.GetCurrent(), 1) << "on to the second waypoint";
+    ASSERT_EQ(s->waypointCommandCount, 0);
+    ASSERT_GT(s->commandCursor, (*s->path.GetSet())[1]->data.size());
+    const std::string bytes = Write(*s, kVersion);
+    TestSoldier* fresh = AddSoldier(600, 600);
+    ASSERT_TRUE(Read(*fresh, bytes, kVersion));
+    EXPECT_EQ(fresh->waypointCommandCount, 0);
+    EXPECT_EQ(fresh->commandCursor, 0);
+    // An older savegame holds the cursor as it stood: with no command left it reads as none.
+    std::string older = bytes;
+    const size_t macro = MacroOffset(*s, bytes);
+    const u16 stale = 40;
+    std::memcpy(older.data() + macro - 4, &stale, 2);
+    TestSoldier* old = AddSoldier(600, 600);
+    ASSERT_TRUE(Read(*old, older, kVersion));
+    EXPECT_EQ(old->commandCursor, 0);
+}
+
+// A list that runs reads back where it stood; a cursor and count that are not the rest of one of
+// the waypoint's lists would run bytes no level check has seen as commands, and are refused.
+TEST_F(AISaveRoute, ACommandCursorAndCountMustBeTheRestOfAList)
+{
+    TestSoldier* s = Patroller();
+    Tick(2); // the first wait is over: the turn runs
+    ASSERT_EQ(s->substate, u32(SubstateDefaultInMacroWaitingForDone));
+    const u16 cursor = s->commandCursor, count = s->waypointCommandCount;
+    ASSERT_GT(count, 0);
+    const std::string good = Write(*s, kVersion);
+    {
+        TestSoldier* fresh = AddSoldier(600, 600);
+        ASSERT_TRUE(Read(*fresh, good, kVersion));
+        EXPECT_EQ(fresh->commandCursor, cursor);
+        EXPECT_EQ(fresh->waypointCommandCount, count);
+    }
+    const size_t macro = MacroOffset(*s, good);
+    struct Case
+    {
+        const char* what;
+        u16 cursor, count;
+    };
+    const Case cases[] = {
+        {"a count past its list", cursor, static_cast<u16>(count + 3)},
+        {"a count short of its list", cursor, static_cast<u16>(count - 1)},
+        {"a cursor inside an operand", static_cast<u16>(cursor - 1), static_cast<u16>(count + 1)},
+        {"a cursor in the branch table", 3, static_cast<u16>(cursor + count - 3)},
+    };
+    for (const Case& c : cases)
+    {
+        std::string bad = good;
+        std::memcpy(bad.data() + macro - 4, &c.cursor, 2);
+        std::memcpy(bad.data() + macro - 2, &c.count, 2);
+        TestSoldier* fresh = AddSoldier(600, 600);
+        EXPECT_FALSE(Read(*fresh, bad, kVersion)) << c.what;
+    }
+}
+
+// A soldier's drink level: the level and the ale never take it past 100.
+TEST_F(AISave, ADrinkLevelPast100IsRefused)
+{
+    TestSoldier* s = Fighter();
+    for (const u8 drink : {100, 101, 200})
+    {
+        s->missionFlag = drink;
+        const std::string bytes = Write(*s, kVersion);
+        TestSoldier* fresh = AddSoldier(600, 600);
+        EXPECT_EQ(Read(*fresh, bytes, kVersion), drink <= 100) << int(drink);
+    }
 }
 
 // The remarks said in three variants take their turns across a save: the first such remark after

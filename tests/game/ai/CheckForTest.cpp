@@ -140,12 +140,13 @@ TEST_F(AICheckFor, TheComradesBeatMustBeInSight)
         bool looksOut;
     };
     const Case cases[] = {
-        {"route, last waypoint seen from 15 up", true, [](const VXGeoVector3D& p) { return p.x > 750 && p.z >= 15; },
-         true},
+        {"route, last waypoint seen from 15 up", true,
+         [](const VXGeoVector3D& p) { return p.x > 750 && p.z >= 15; }, true},
         {"route at ground height only", true, [](const VXGeoVector3D& p) { return p.z < 1; }, false},
         {"route out of sight", true, nullptr, false},
         {"post seen from 15 up", false, [](const VXGeoVector3D& p) { return p.z >= 10; }, true},
         {"post seen at once", false, [](const VXGeoVector3D& p) { return p.z < 1; }, true},
+        {"post out of sight", false, nullptr, false},
     };
     for (const Case& c : cases)
     {
@@ -155,6 +156,24 @@ TEST_F(AICheckFor, TheComradesBeatMustBeInSight)
         Arrive();
         EXPECT_EQ(checker->substate, c.looksOut ? 20u : u32(SubstateDefaultInMacro)) << c.what;
         EXPECT_EQ(WentOn(), !c.looksOut) << c.what << ": an unseen route skips the command";
+        Reset();
+    }
+}
+
+// What the soldier sees and whether his comrade still walks a route are the game's as it runs,
+// not the level's (a drunk soldier's sight is short; a comrade's post moves where he left his
+// route): an unseen post, or a synchronised look-out at a comrade off his route, is skipped with
+// a report, as an unseen route is, and never ends the program.
+TEST_F(AICheckFor, AnUnseenPostOrAComradeOffHisRouteSkipsTheCommand)
+{
+    for (const bool sync : {false, true})
+    {
+        Build(sync ? wp::CheckForSync(1, 10, 3) : wp::CheckFor(1, 10));
+        partner->onPath = 0;
+        if (!sync)
+            checker->seesPoint = nullptr;
+        Arrive();
+        EXPECT_TRUE(WentOn()) << sync;
         Reset();
     }
 }
@@ -274,12 +293,6 @@ TEST_F(AICheckForChild, DISABLED_RunsTheCase)
         Build(wp::CheckFor(2, 10));
         engine->soldiers.Append(new TestNPC<TestCivilianMind>(ElementPC, 0));
     }
-    else
-    {
-        Build(kind == "post" ? wp::CheckFor(1, 10) : wp::CheckForSync(1, 10, 3));
-        partner->onPath = 0;
-        checker->seesPoint = kind == "post" ? std::function<bool(const VXGeoVector3D&)>() : checker->seesPoint;
-    }
     Arrive();
 }
 
@@ -289,9 +302,6 @@ TEST(AICheckForFatal, BrokenChecksEndTheProgramNamingTheSoldiersPlace)
         {"illegal", "Waypoint command 'CheckFor' at (100, 100): Illegal ID for guy to check."},
         {"not-npc", "Waypoint command 'CheckFor' at (100, 100): Can only check NPCs!"},
         {"self", "CheckFor at (100, 100) applied on yourself? Funny idea... "},
-        {"post", "Waypoint command 'CheckFor' at (100, 100): The other guy's post at (100, 600) is not visible."},
-        {"sync", "Waypoint command 'CheckForSynch' at (100, 100): Hey, Anselm, you cannot synchronize with the path pf "
-                 "someone who has no path!"},
     };
     for (const auto& [kind, message] : cases)
     {
