@@ -424,6 +424,7 @@ int main(int argc, char** argv)
     bool wonTold = false;
     bool campRow = false;
     std::pair<u32, u32> campIcons{0, 0};
+    std::string campButtons = "none";
     bool rolling = false;
     const std::string freeView = "game view: cursor shown, party bar enabled";
     std::string gameView = freeView;
@@ -450,6 +451,17 @@ int main(int argc, char** argv)
                 if (icons != campIcons)
                     std::printf("camp: skill panel, %u and %u icons\n", icons.first, icons.second);
                 campIcons = icons;
+                // The mission buttons by the party bar: ">" (start, or trade) and "x" (the map).
+                std::string buttons;
+                if (game && game->inWendmoor && game->missionButtonA.IsEnabled())
+                    buttons += "\">\"";
+                if (game && game->inWendmoor && game->missionButtonB.IsEnabled())
+                    buttons += buttons.empty() ? "\"x\"" : " and \"x\"";
+                if (buttons.empty())
+                    buttons = "none";
+                if (buttons != campButtons)
+                    std::printf("camp: mission buttons %s\n", buttons.c_str());
+                campButtons = buttons;
             }
             // The win was declared by the pass just run, and counts for it.
             if (TFGame* game = TFGame::GetInstance(); game && game->GetEngine())

@@ -563,7 +563,8 @@ void TFCampaign::AddGangMember(TFGangMember* member)
 {
     if (!member)
         return;
-    m_gang.push_back(member);
+    if (!IsGangMember(member))
+        m_gang.push_back(member);
     if (!IsInRoster(member))
         AddToRoster(member);
 }
@@ -609,6 +610,8 @@ void TFCampaign::PromoteCandidate(TFGangMember* member)
     member->SetHealth(static_cast<u16>(std::min(100, member->GetHealth() * 3 / 2)));
     member->ClearAmmunition();
     member->SetStartSlot(TFPCStatus::kNoStartSlot);
+    // Back from the pool the member has no PC on this map until a level places one.
+    member->placed = 0;
     m_gang.push_back(member);
     Erase(m_pool, member);
 }
@@ -626,6 +629,11 @@ TFGangMember* TFCampaign::PickGangMember(const TFCharacterProfile* profile)
 bool TFCampaign::IsInGang(const TFCharacterProfile* profile) const
 {
     return std::any_of(m_gang.begin(), m_gang.end(), [profile](TFGangMember* m) { return m->profile == profile; });
+}
+
+bool TFCampaign::IsGangMember(const TFGangMember* member) const
+{
+    return Contains(m_gang, member);
 }
 
 bool TFCampaign::IsProfileFreeInGang(const TFCharacterProfile* profile) const
@@ -667,6 +675,12 @@ u32 TFCampaign::CountPeasants() const
         std::count_if(m_gang.begin(), m_gang.end(), [](TFGangMember* m) { return !m->profile->hero; }));
 }
 
+u32 TFCampaign::CountPeasantsOnTheMap() const
+{
+    return static_cast<u32>(std::count_if(m_gang.begin(), m_gang.end(),
+                                          [](TFGangMember* m) { return !m->profile->hero && m->placed; }));
+}
+
 TFGangMember* TFCampaign::GetRosterMember(i32 index) const
 {
     return index >= 0 && static_cast<size_t>(index) < m_roster.size() ? m_roster[static_cast<size_t>(index)].get()
@@ -680,17 +694,21 @@ bool TFCampaign::IsNameGiven(const std::u16string& name) const
 
 // --- Next-mission team ----------------------------------------------------------------------------
 
-void TFCampaign::AddToNextMissionTeam(TFGangMember* member)
+bool TFCampaign::AddToNextMissionTeam(TFGangMember* member)
 {
     if (!member)
     {
         m_team.clear();
         if (!m_gang.empty())
             m_team.push_back(m_gang.front());
-        return;
+        return !m_team.empty();
     }
+    // A PC whose member left the gang (traded, or gone for good) may still stand in the level.
+    if (!IsGangMember(member))
+        return false;
     if (!IsInNextMissionTeam(member))
         m_team.push_back(member);
+    return true;
 }
 
 void TFCampaign::RemoveFromNextMissionTeam(TFGangMember* member)
@@ -749,8 +767,10 @@ bool TFCampaign::CanBuyBlazon(const TFMission& mission) const
 bool TFCampaign::CanTradePeasantsForBlazon(const TFMission& mission) const
 {
     // A mission that takes no peasants for a blazon trades none: its quotation would divide by 0.
+    // The trade takes the peasants who stand on the map, so a recruit still waiting for a place
+    // there buys nothing.
     return mission.profile->peasantsPerBlazon != 0 && m_values[3] < BlazonTarget(mission) &&
-           CountPeasants() >= mission.profile->peasantsPerBlazon;
+           CountPeasantsOnTheMap() >= mission.profile->peasantsPerBlazon;
 }
 
 u16 TFCampaign::GetBlazonTradeCount() const
@@ -765,7 +785,10 @@ u16 TFCampaign::GetBlazonTradeCount() const
                     "zero !");
     // Once the blazons reach the target nothing is left to win, rather than a wrapped count.
     const i32 left = std::max(0, static_cast<i32>(p.blazonTotal) - p.blazonOffset - m_values[3]);
-    const u32 teamBlazons = static_cast<u32>(m_team.size()) / perBlazon;
+    // Only members still in the gang can be traded.
+    const u32 tradable = static_cast<u32>(
+        std::count_if(m_team.begin(), m_team.end(), [this](TFGangMember* m) { return IsGangMember(m); }));
+    const u32 teamBlazons = tradable / perBlazon;
     return static_cast<u16>(perBlazon * std::min(teamBlazons, static_cast<u32>(left)));
 }
 
@@ -895,6 +918,14 @@ void TFCampaign::FillStartSlots(std::vector<TFStartSlot>& slots)
             listed.push_back(i);
     if (!homeCamp && listed.size() > 5)
         listed.resize(5);
+    // A member the team names twice is placed once: every entry of the member goes with it.
+    auto unlist = [&](size_t teamIndex)
+    {
+        const TFGangMember* member = m_team[teamIndex];
+        listed.erase(
+            std::remove_if(listed.begin(), listed.end(), [&](size_t i) { return m_team[i] == member; }),
+            listed.end());
+    };
 
     // Strict passes place a member only where it is the one candidate; a pass that places nobody
     // makes the next one lenient, and a lenient pass that places nobody forces the rest in.
@@ -914,7 +945,7 @@ void TFCampaign::FillStartSlots(std::vector<TFStartSlot>& slots)
             {
                 const size_t chosen = fitting.front();
                 place(s, chosen);
-                listed.erase(std::remove(listed.begin(), listed.end(), chosen), listed.end());
+                unlist(chosen);
                 lenient = false;
                 placedAny = true;
                 AdvanceLoadingScreen();
@@ -931,7 +962,7 @@ void TFCampaign::FillStartSlots(std::vector<TFStartSlot>& slots)
             if (!taken[s])
             {
                 place(s, listed.front());
-                listed.erase(listed.begin());
+                unlist(listed.front());
                 AdvanceLoadingScreen();
             }
         lenient = false;

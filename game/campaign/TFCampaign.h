@@ -105,13 +105,15 @@ public:
     // The ransom money rose: while a game runs, its jingle plays.
     static void PlayMoneyJingle();
 
-    // Gang and roster.
+    // Gang and roster. A member already in the gang is not added again: it would stand in the
+    // team twice and get two PCs.
     void AddGangMember(TFGangMember* member);
     void RemoveGangMember(TFGangMember* member);
     void MoveToCandidatePool(TFGangMember* member);
     TFGangMember* RecruitMember(u16 index);
     TFGangMember* PickGangMember(const TFCharacterProfile* profile);
     bool IsInGang(const TFCharacterProfile* profile) const;
+    bool IsGangMember(const TFGangMember* member) const;
     bool IsProfileFreeInGang(const TFCharacterProfile* profile) const;
     TFGangMember* FindMemberByProfile(const TFCharacterProfile* profile) const;
     bool IsInRoster(const TFGangMember* member) const;
@@ -121,6 +123,8 @@ public:
     // The roster member at an index (how a saved PC names its member), null outside the roster.
     TFGangMember* GetRosterMember(i32 index) const;
     u32 CountPeasants() const;
+    // The peasants of the gang who stand on the map: the ones a trade for blazons can take.
+    u32 CountPeasantsOnTheMap() const;
     bool IsNameGiven(const std::u16string& name) const;
     void AddGivenName(const std::u16string& name) { m_givenNames.push_back(name); }
     const std::vector<TFGangMember*>& GetGang() const { return m_gang; }
@@ -130,7 +134,8 @@ public:
 
     // Next-mission team.
     const std::vector<TFGangMember*>& GetNextMissionTeam() const { return m_team; }
-    void AddToNextMissionTeam(TFGangMember* member);
+    // Only a gang member joins; the result says whether the member stands in the team now.
+    bool AddToNextMissionTeam(TFGangMember* member);
     void RemoveFromNextMissionTeam(TFGangMember* member);
     bool IsInNextMissionTeam(const TFGangMember* member) const;
     void ClearNextMissionTeam() { m_team.clear(); }
@@ -189,7 +194,7 @@ private:
     bool IsValueIndex(u32 index) const;
     bool SerializeMissionRef(VXFile& file, TFMission*& mission);
     bool SerializeMissionList(VXFile& file, std::vector<TFMission*>& list);
-    bool SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list);
+    bool SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list, const char* twice);
     void FilterCandidates(std::vector<TFMission*>& list, bool accessiblePass);
     void DetermineSpecialMission(std::vector<TFMission*>& copy);
     void PromoteCandidate(TFGangMember* member);

@@ -118,7 +118,7 @@ bool TFCampaign::SerializeMissionList(VXFile& file, std::vector<TFMission*>& lis
     return true;
 }
 
-bool TFCampaign::SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list)
+bool TFCampaign::SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list, const char* twice)
 {
     u32 count = static_cast<u32>(list.size());
     if (!SerializeCount(file, count, 4))
@@ -133,7 +133,12 @@ bool TFCampaign::SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& l
         if (file.IsReading())
         {
             if (TFGangMember* member = GetRosterMember(index))
+            {
+                // One member held twice would stand in the team twice and get two PCs.
+                if (std::find(list.begin(), list.end(), member) != list.end())
+                    return CampaignRefuse(twice);
                 list.push_back(member);
+            }
         }
     }
     return true;
@@ -207,8 +212,14 @@ bool TFCampaign::Serialize(VXFile& file)
             if (!member->Serialize(file))
                 return false;
     }
-    if (!SerializeMemberList(file, m_gang) || !SerializeMemberList(file, m_pool) || !SerializeMemberList(file, m_team))
+    if (!SerializeMemberList(file, m_gang, "the gang list names a roster member twice") ||
+        !SerializeMemberList(file, m_pool, "the candidate pool names a roster member twice") ||
+        !SerializeMemberList(file, m_team, "the next mission's team names a roster member twice"))
         return false;
+    // A candidate still in the gang would join it a second time when recruited.
+    if (reading &&
+        std::any_of(m_pool.begin(), m_pool.end(), [this](TFGangMember* m) { return IsGangMember(m); }))
+        return CampaignRefuse("the candidate pool names a member of the gang");
 
     count = static_cast<u32>(m_productions.size());
     if (!SerializeCount(file, count, TFSectorProduction::kMinimumSavedBytes))

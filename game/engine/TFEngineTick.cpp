@@ -241,7 +241,8 @@ bool TFEngine::AddPCToGang(TFElementActorPC& pc)
 {
     TFCampaign* campaign = TFCampaign::GetInstance();
     TFGangMember* member = pc.GetGangMember();
-    if (!campaign || !member || (pc.GetProfile() && pc.GetProfile()->hero && campaign->IsInGang(pc.GetProfile())))
+    if (!campaign || !member || campaign->IsGangMember(member) ||
+        (pc.GetProfile() && pc.GetProfile()->hero && campaign->IsInGang(pc.GetProfile())))
         return false;
     campaign->AddGangMember(member);
     missionStat.AddRecruit(*member);

@@ -42,8 +42,10 @@ u32 AddPCToNextMissionTeam(VMNativeArgs* args)
                        "Script Error: Trying to add an element that is not a PC to the team for the next mission.");
         return 0;
     }
-    if (TFCampaign* campaign = TFCampaign::GetInstance())
-        campaign->AddToNextMissionTeam(pc->GetGangMember());
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    // The PC of one who left the gang may still stand in the level: it joins no team.
+    if (!campaign || !campaign->AddToNextMissionTeam(pc->GetGangMember()))
+        return 0;
     RefreshPanel();
     // The new member is outlined as a PC the player points at.
     pc->outlineRequested = 1;

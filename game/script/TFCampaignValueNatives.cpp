@@ -315,10 +315,13 @@ u32 SetRecruitSkills(VMNativeArgs* args)
 {
     auto [character, level0, level1] = TFNativeTable::Pop<3>(args);
     TFCampaign* campaign = TFCampaign::GetInstance();
-    // Characters are counted from 1; 0 would name the recruit drawn at random (65535).
-    if (!campaign || character == 0 || character > 0xFFFF)
+    if (!campaign)
         return 0;
-    TFGangMember* member = campaign->RecruitMember(static_cast<u16>(character - 1));
+    // Characters are counted from 1; 0 names a recruit drawn at random, and so does a number past
+    // every character.
+    const u16 index =
+        character == 0 || character > 0xFFFF ? TFCampaign::kAnyRecruit : static_cast<u16>(character - 1);
+    TFGangMember* member = campaign->RecruitMember(index);
     if (member)
     {
         member->SetLevel(0, level0);

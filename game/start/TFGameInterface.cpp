@@ -470,9 +470,15 @@ void TFGame::TradePeasantsForBlazons()
         return;
     const u16 count = campaign->GetBlazonTradeCount();
     const std::vector<TFGangMember*> team = campaign->GetNextMissionTeam();
-    for (u16 i = 0; i < count && i < team.size(); ++i)
+    u16 traded = 0;
+    for (TFGangMember* member : team)
     {
-        TFGangMember* member = team[i];
+        if (traded >= count)
+            break;
+        // One who already left the gang is not traded and pays nothing.
+        if (!campaign->IsGangMember(member))
+            continue;
+        ++traded;
         // A member with more life points than the draw survives the trade and may be recruited
         // again; any other leaves the gang for good.
         const u32 draw = TFRandom::Next() % 200;
@@ -484,7 +490,7 @@ void TFGame::TradePeasantsForBlazons()
             engine->RemovePCByProfile(member);
     }
     campaign->ClearNextMissionTeam();
-    campaign->AddValue(kBlazons, count / quotation);
+    campaign->AddValue(kBlazons, traded / quotation);
 }
 
 // --- Play timer ------------------------------------------------------------------------------------
@@ -536,9 +542,15 @@ void TFGame::ShowMissionEndDialog()
         if (!menuWindowClosed || requestCode != GameRequestNone)
             break;
     }
-    if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && campaign->GetARES() == 0)
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (campaign && campaign->GetARES() == 0)
         requestCode = GameRequestContinue;
-    ShowMissionButtonB(true);
+    // A camp whose map has no mission left offers no trade for one and no way back to that map.
+    const bool missionLeft = !inWendmoor || !campaign || !campaign->GetAccessibleMissions().empty() ||
+                             campaign->GetChosenMission();
+    if (!missionLeft)
+        SetInterfaceMode(false);
+    ShowMissionButtonB(missionLeft);
     campAlertButton.SetEnabled(false);
     campButton.SetEnabled(true);
     campButtonShown = 1;

@@ -174,6 +174,26 @@ TEST_F(Gang, TheNextMissionTeamIsEditedMemberByMember)
     c.RemoveGangMember(b);
     EXPECT_TRUE(c.IsInRoster(b));
     EXPECT_EQ(c.GetGang().size(), 2u);
+    // One who left the gang (its PC may still stand in the level) joins no team.
+    EXPECT_FALSE(c.AddToNextMissionTeam(b));
+    c.MoveToCandidatePool(a);
+    EXPECT_FALSE(c.AddToNextMissionTeam(a));
+    EXPECT_EQ(c.GetNextMissionTeam(), std::vector<TFGangMember*>{c.GetGang()[0]});
+}
+
+// A member added to the gang a second time (a script's AddToGang, a recruit) stands in it once,
+// and the team the gang fills gets one PC for it.
+TEST_F(StartSlots, AMemberAddedTwiceGetsOnePC)
+{
+    TFCampaign& c = TeamOf(2);
+    TFGangMember* peasant = c.GetGang()[1];
+    c.AddGangMember(peasant);
+    EXPECT_EQ(c.GetGang().size(), 2u);
+    c.FillTeamWithGang();
+    auto slots = Slots(4);
+    c.ResetPlacedFlags(slots);
+    ASSERT_EQ(m_placed.size(), 2u);
+    EXPECT_NE(m_placed[0].member, m_placed[1].member);
 }
 
 TEST_F(Gang, BlazonRules)
@@ -197,7 +217,14 @@ TEST_F(Gang, BlazonRules)
         c.SetValue(3, t.blazons);
         EXPECT_EQ(c.GetBlazonTradeCount(), t.count) << t.blazons;
     }
+    // The count comes from the team's members still in the gang: two gone leave five, one blazon.
     c.SetValue(3, 0);
+    const std::vector<TFGangMember*> team = c.GetNextMissionTeam();
+    c.RemoveGangMember(team[1]);
+    c.MoveToCandidatePool(team[2]);
+    EXPECT_EQ(c.GetBlazonTradeCount(), 3u);
+    for (TFGangMember* member : c.GetGang())
+        member->placed = 1;
     mission.cost = 101;
     EXPECT_FALSE(c.CanBuyBlazon(mission));
     mission.cost = 100;
@@ -205,6 +232,15 @@ TEST_F(Gang, BlazonRules)
     c.SetValue(3, 4);
     EXPECT_FALSE(c.CanBuyBlazon(mission));
     c.SetValue(3, 3);
+    EXPECT_TRUE(c.CanTradePeasantsForBlazon(mission));
+    // The trade takes peasants who stand on the map: four placed are too few for five a blazon,
+    // however many wait to be placed.
+    profile.peasantsPerBlazon = 5;
+    for (TFGangMember* waiting : {c.RecruitMember(0), c.RecruitMember(1)})
+        waiting->placed = 0;
+    EXPECT_EQ(c.CountPeasants(), 6u);
+    EXPECT_FALSE(c.CanTradePeasantsForBlazon(mission));
+    c.GetGang().back()->placed = 1;
     EXPECT_TRUE(c.CanTradePeasantsForBlazon(mission));
     profile.peasantsPerBlazon = 7;
     EXPECT_FALSE(c.CanTradePeasantsForBlazon(mission));

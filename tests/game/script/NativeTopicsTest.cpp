@@ -413,6 +413,48 @@ TEST_F(NativeTopics, CampaignValuesBlazonsAndRelics)
         });
 }
 
+// Recruits by script: a character counted from 1, or 0 for one drawn at random. A PC already in
+// the gang is not added to it again, and one whose member left the gang joins no team.
+TEST_F(NativeTopics, RecruitsTheGangAndTheNextTeam)
+{
+    OnLevel(
+        [&](TFEngine& engine)
+        {
+            TFCampaign& campaign = *TFCampaign::GetInstance();
+            ASSERT_TRUE(campaign.GetCandidatePool().empty());
+            const size_t gang = campaign.GetGang().size();
+            for (u32 character : {0u, 2u})
+            {
+                SCOPED_TRACE(character);
+                Call(241, {character, 3, 1});
+                ASSERT_EQ(campaign.GetGang().size(), gang + (character == 0 ? 1 : 2));
+                const TFGangMember& recruit = *campaign.GetGang().back();
+                EXPECT_FALSE(recruit.profile->hero);
+                EXPECT_EQ(recruit.GetLevel(0), 3u);
+                EXPECT_EQ(recruit.GetLevel(1), 1u);
+            }
+            EXPECT_EQ(campaign.GetGang().back()->profile, campaign.GetProfiles().GetCharacters()[3]);
+
+            // The last recruit's PC, as a script's AddToGang meets it.
+            TFGangMember* member = campaign.GetGang().back();
+            TFElementActorPC pc(member);
+            TFElementActorPC* peasant = &pc;
+            const u32 handle = H(peasant);
+            const size_t now = campaign.GetGang().size();
+            Call(232, {handle});
+            EXPECT_EQ(Report(),
+                      "OULALA ! Script error ! Are you trying to add a PC a second time to Tavish's gang ?");
+            EXPECT_EQ(campaign.GetGang().size(), now);
+
+            campaign.RemoveFromNextMissionTeam(member);
+            campaign.MoveToCandidatePool(member);
+            peasant->outlineRequested = 0;
+            Call(165, {handle});
+            EXPECT_FALSE(campaign.IsInNextMissionTeam(member));
+            EXPECT_EQ(peasant->outlineRequested, 0);
+        });
+}
+
 TEST_F(NativeTopics, PCActionsSelectionAndTypes)
 {
     OnLevel(

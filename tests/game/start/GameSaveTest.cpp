@@ -1067,6 +1067,28 @@ TEST_F(GameSaveTest, ADamagedCampaignIsRefusedBeforeAGameIsBuiltForIt)
         badMember[member + 3] ^= 0x20;
         std::string badBackupMember = good;
         badBackupMember[good.find(Signature("TFPCStatus"), 16) + 3] ^= 0x20;
+        // The gang list after the campaign's roster, then the empty candidate pool: the gang's
+        // last index names its first member again, or the pool names the gang's first member.
+        ASSERT_TRUE(campaign.GetCandidatePool().empty());
+        std::vector<i32> gangList{static_cast<i32>(campaign.GetGang().size())};
+        for (const TFGangMember* in : campaign.GetGang())
+            gangList.push_back(campaign.IndexInRoster(in));
+        gangList.push_back(0);
+        ASSERT_GE(gangList.size(), 3u);
+        const std::string listBytes(reinterpret_cast<const char*>(gangList.data()), gangList.size() * 4);
+        const size_t gang = good.find(listBytes, member);
+        ASSERT_NE(gang, std::string::npos);
+        const size_t poolAt = gang + listBytes.size() - 4;
+        std::vector<i32> twice(gangList.begin(), gangList.end() - 1);
+        twice[0] += 1;
+        twice.push_back(gangList[1]);
+        std::string gangTwice = good.substr(0, gang);
+        gangTwice.append(reinterpret_cast<const char*>(twice.data()), twice.size() * 4)
+            .append(good, poolAt, std::string::npos);
+        const i32 pool[] = {1, gangList[1]};
+        std::string poolInGang = good.substr(0, poolAt);
+        poolInGang.append(reinterpret_cast<const char*>(pool), sizeof pool)
+            .append(good, poolAt + 4, std::string::npos);
 
         struct Case
         {
@@ -1075,10 +1097,14 @@ TEST_F(GameSaveTest, ADamagedCampaignIsRefusedBeforeAGameIsBuiltForIt)
             const char* refusal;
         };
         const Case cases[] = {
-            {"missions without profiles", lostProfiles, "campaign backup: a mission it names has no mission profile"},
+            {"missions without profiles", lostProfiles,
+             "campaign backup: a mission it names has no mission profile"},
             {"a member's signature after the backup read", badMember, "campaign: Digital signature"},
             {"a member's signature in the backup", badBackupMember, "campaign backup: Digital signature"},
             {"cut inside the campaign", good.substr(0, current + 40), "campaign: "},
+            {"a gang member named twice", gangTwice, "campaign: the gang list names a roster member twice"},
+            {"a candidate who is in the gang", poolInGang,
+             "campaign: the candidate pool names a member of the gang"},
         };
         const std::vector<u8> before = campaign.SaveImage();
         for (const Case& c : cases)

@@ -245,6 +245,37 @@ TEST_F(HomeCampPanelsTest, TradedMembersWithEnoughLifeGoToTheCandidatePool)
     EXPECT_EQ(traded->inWorld, 0);
 }
 
+// A team member who left the gang after joining the team (traded before, or gone for good) is
+// not traded again and buys no blazon: only the one still in the gang pays.
+TEST_F(HomeCampPanelsTest, AMemberWhoLeftTheGangIsNotTradedAndPaysNothing)
+{
+    TFCampaign& campaign = *TFCampaign::GetInstance();
+    while (campaign.GetGang().size() < 3)
+        ASSERT_NE(campaign.RecruitMember(65535), nullptr);
+    TFMission& target = campaign.GetMissions().at(1);
+    ASSERT_NE(target.profile, nullptr);
+    target.profile->peasantsPerBlazon = 1;
+    target.profile->blazonTotal = 5;
+    target.profile->blazonOffset = 0;
+    campaign.ForceMission(target.profile->missionName, target.profile->levelName, false);
+    campaign.SetValue(3, 0);
+    TFGangMember* gone = campaign.GetGang()[1];
+    TFGangMember* stays = campaign.GetGang()[2];
+    stays->SetHealth(0);
+    campaign.ClearNextMissionTeam();
+    ASSERT_TRUE(campaign.AddToNextMissionTeam(gone));
+    ASSERT_TRUE(campaign.AddToNextMissionTeam(stays));
+    campaign.MoveToCandidatePool(gone);
+    EXPECT_EQ(campaign.GetBlazonTradeCount(), 1u);
+
+    game->TradePeasantsForBlazons();
+
+    EXPECT_EQ(campaign.GetValue(3), 1);
+    EXPECT_EQ(campaign.GetCandidatePool(), std::vector<TFGangMember*>{gone});
+    EXPECT_FALSE(campaign.IsGangMember(stays));
+    EXPECT_TRUE(campaign.GetNextMissionTeam().empty());
+}
+
 // "Start mission" confirmed in the camp (command 41 outside the blazon trade): the mission picked
 // on the map leaves it, the PC standing in a production zone stays behind as
 // its worker, and the game is left for the mission.
