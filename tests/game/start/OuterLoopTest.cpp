@@ -33,6 +33,7 @@ struct Turn
     u32 argument = 0;
     bool destroyWindow = false;
     bool winCampaign = false; // wins its mission and sets the campaign's state as the last mission does
+    const char* lost = "";    // why the game was left after a refused load it could not undo
 };
 
 class OuterLoop : public CampaignFixture
@@ -50,6 +51,7 @@ protected:
                 m_test.m_turns.pop_front();
             m_request = turn.request;
             m_argument = turn.argument;
+            m_lost = turn.lost;
             if (turn.destroyWindow)
                 g_windowDestroyed = 1;
             if (turn.winCampaign)
@@ -68,6 +70,7 @@ protected:
             m_test.m_log.push_back("request " + std::to_string(code) + " " + std::to_string(argument));
         }
         TFSaveGame* GetRequestSaveGame() const override { return nullptr; }
+        std::string GetLostGame() const override { return m_lost; }
         void SetLoadRequest(TFSaveGame* saveGame) override
         {
             m_test.m_log.push_back("load " + (saveGame ? saveGame->GetName() : std::string("?")));
@@ -78,6 +81,7 @@ protected:
         TFMission* m_mission;
         u32 m_request = 0;
         u32 m_argument = 0;
+        std::string m_lost;
     };
 
     void SetUp() override
@@ -157,15 +161,26 @@ TEST_F(OuterLoop, MenusAndGamesFollowTheResults)
          {play, quit},
          {{4}, {6}},
          {"menu", "game Wendmoor", "game Wendmoor", "menu"}},
-        {"a mission over goes on to the next game", {play, quit}, {{2}, {3}, {6}},
+        {"a mission over goes on to the next game",
+         {play, quit},
+         {{2}, {3}, {6}},
          {"menu", "game Wendmoor", "game Wendmoor", "game Wendmoor", "menu"}},
         {"a load hands its savegame to the game built next",
          {play, quit},
          {{7, 7, 12}, {6}},
          {"menu", "game Wendmoor", "game Wendmoor", "request 7 12", "menu"}},
-        {"a load without a savegame hands nothing on", {play, quit}, {{7, 7, 0}, {6}},
+        {"a load without a savegame hands nothing on",
+         {play, quit},
+         {{7, 7, 0}, {6}},
          {"menu", "game Wendmoor", "game Wendmoor", "menu"}},
-        {"a window destroyed in a game ends the loop", {play, quit}, {{6, 0, 0, true}},
+        {"a game left after a refused load it could not undo tells why at the menu",
+         {play, quit},
+         {{4, 0, 0, false, false, "load refused: the game as it stood could not be read back"}},
+         {"menu", "game Wendmoor", "notice load refused: the game as it stood could not be read back",
+          "menu"}},
+        {"a window destroyed in a game ends the loop",
+         {play, quit},
+         {{6, 0, 0, true}},
          {"menu", "game Wendmoor"}},
     };
     for (const Case& c : cases)
