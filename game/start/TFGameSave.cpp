@@ -506,6 +506,10 @@ void TFGame::RefreshAfterLoad()
         const bool forced = campaign && campaign->GetChosenMission();
         campButtonShown = forced ? 1 : 0;
         campAlertShown = forced ? 0 : 1;
+        // The one shown takes clicks: a campaign map seen before the load left the alert button
+        // disabled, and without it the camp has no way to the map.
+        campAlertButton.SetEnabled(!forced);
+        campButton.SetEnabled(forced);
         ShowCampButtons();
         if (forced)
             RefreshCampaignPanel();
