@@ -107,6 +107,13 @@ bool TFElementActorPC::Serialize(VXFile& file)
     u8 shown = selectable;
     if (!Transfer(file, shown))
         return false;
+    // The byte repeats the selectable flag.
+    if (reading && shown != selectable)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                    "a shown flag unlike the selectable one");
+        return false;
+    }
     if (file.IsReading() && portrait && portraitInBar == 1)
     {
         portrait->inPartyBar = 0;
@@ -140,6 +147,14 @@ bool TFElementActorPC::Serialize(VXFile& file)
     }
     if (hasPortrait && !portrait->Serialize(&file))
         return false;
+    // The portrait's record holds its place in the party bar too.
+    if (reading && hasPortrait && file.GetVersion() >= ArchivePortraitInPartyBar &&
+        portrait->inPartyBar != portraitInBar)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                    "a party bar place unlike the portrait's");
+        return false;
+    }
     if (reading)
     {
         // The buttons take the saved disabled and locked states again; the armed and the pending

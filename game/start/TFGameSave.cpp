@@ -125,6 +125,13 @@ bool TFGame::Serialize(VXFile& file)
     if (!GameTransfer(file, campaignInterface) || !GameTransfer(file, missionEndDialogRequested) ||
         !GameTransfer(file, missionEndDialogOpen))
         return false;
+    // The mission end dialog is asked for only as it opens.
+    if (reading && missionEndDialogRequested && !missionEndDialogOpen)
+    {
+        ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s",
+                    "a mission end dialog asked for and not open");
+        return false;
+    }
     if ((!reading || v >= ArchiveScrollAndPostInitialize) && !GameTransfer(file, postInitializeDone))
         return false;
     if (!reading || v >= ArchiveMissionButtonLocks)
@@ -182,10 +189,11 @@ bool TFGame::Serialize(VXFile& file)
         if (!GameTransfer(file, question) || !GameTransfer(file, step) || !GameTransfer(file, growing) ||
             !GameTransfer(file, end))
             return false;
+        const bool stepTaken = question ? std::isfinite(step) && step > 0.0f && step <= 2.0f : step == 0.0f;
         const char* refusal = question > QuestionLast ? "a question the game does not ask"
-                              : question && !(std::isfinite(step) && step > 0.0f && step <= 2.0f)
-                                  ? "a question's box at a step it never takes"
-                              : growing > 1           ? "a question's box neither growing nor shrinking"
+                              : !stepTaken            ? "a question's box at a step it never takes"
+                              : growing > (question ? 1 : 0)
+                                  ? "a question's box direction without its question"
                               : end > GameRequestLost ? "a mission end the tick does not return"
                                                       : nullptr;
         if (reading && refusal)
@@ -526,6 +534,11 @@ void TFGame::RefreshAfterLoad()
         ShowMissionStatePopup(m_loadedQuestion);
         popupWindow->Resume(m_loadedQuestionStep, m_loadedQuestionGrowing != 0);
     }
+    // 10. A mission end the loaded game's tick had returned waits for the frame's request step,
+    // in place of one the game loaded over had.
+    if (m_loadedEnd != 0 || requestCode == GameRequestAbort || requestCode == GameRequestWon ||
+        requestCode == GameRequestLost)
+        requestCode = m_loadedEnd;
 }
 
 void TFGame::KeepContinueNewest(TFSaveGame& kept)

@@ -526,6 +526,81 @@ TEST_F(GameSaveTest, ALoadInTheMissionsLastFramesEndsAsTheGameThatSaved)
     EXPECT_EQ(checked, 1u);
 }
 
+// Each field of up to four bytes that the first records of the running game, the engine and a
+// PC read, its lowest bit turned: a load either refuses it or keeps it, so that the game saved
+// again writes the same bytes as the file it read. A load that reads a field and then moves it
+// elsewhere (a locked button's armed action made pending) fails here.
+TEST_F(GameSaveTest, EachFieldALoadAcceptsIsWrittenAgainAsItWasRead)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({30},
+            [&](TFGame& g, u32)
+            {
+                // The first PC aims, so that its buttons' fields meet an armed action.
+                auto* pc = dynamic_cast<TFElementActorPC*>(g.GetEngine()->pcs.items.front());
+                ASSERT_NE(pc, nullptr);
+                pc->selectedAction = pc->GetProfile()->actions[0];
+                ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+                const std::string good = Bytes("Savegame_000");
+                std::vector<savegame_sweep::Field> fields;
+                {
+                    savegame_sweep::FieldRecorder recorder(good);
+                    ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+                    fields = recorder.Fields();
+                }
+                // Each kind's first record and the bytes its fields span.
+                std::map<std::string, u32> firstRecord;
+                std::map<u32, std::pair<u32, u32>> span;
+                for (const savegame_sweep::Field& f : fields)
+                {
+                    firstRecord.emplace(f.kind, f.record);
+                    auto [at, added] = span.emplace(f.record, std::pair(f.offset, f.offset + f.size));
+                    at->second.second = std::max(at->second.second, f.offset + f.size);
+                }
+                u32 tried = 0, kept = 0, ordinal = 0, record = 0;
+                for (const savegame_sweep::Field& f : fields)
+                {
+                    ordinal = f.record == record ? ordinal + 1 : 0;
+                    record = f.record;
+                    // A reference to no element (all ones) turned names one that does not exist,
+                    // which the reader drops; the running game's record is its first sixteen
+                    // fields, the element directory without a signature of its own follows; a
+                    // mission end dialog read as open is asked for again (field 2), to open at
+                    // the next frame.
+                    if (f.size > 4 || firstRecord[f.kind] != f.record ||
+                        (f.kind != "TFGame" && f.kind != "TFEngine" && f.kind != "TFElementActorPC") ||
+                        (f.kind == "TFGame" && (ordinal == 2 || ordinal >= 16)) ||
+                        good.compare(f.offset, f.size, std::string(f.size, '\xFF')) == 0)
+                        continue;
+                    std::string changed = good;
+                    changed[f.offset] = static_cast<char>(changed[f.offset] ^ 1);
+                    Write("Savegame_000", changed);
+                    ++tried;
+                    if (!Load(g, "Savegame_000"))
+                        continue;
+                    ASSERT_TRUE(Save(g, "Savegame_001")) << g.lastRefusal;
+                    const std::string again = Bytes("Savegame_001");
+                    // The record is written again as it was read, the turned field included.
+                    const auto [from, to] = span[f.record];
+                    if (again.size() == changed.size() &&
+                        again.compare(from, to - from, changed, from, to - from) == 0)
+                        ++kept;
+                    else
+                        ADD_FAILURE()
+                            << f.kind << " field " << ordinal << " at " << f.offset << " (" << f.size
+                            << " bytes) read turned: its record is written again otherwise";
+                }
+                Write("Savegame_000", good);
+                ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+                pc->selectedAction = 0;
+                EXPECT_GT(tried, 20u);
+                EXPECT_GT(kept, 0u);
+                ++checked;
+            });
+    EXPECT_EQ(checked, 1u);
+}
+
 // The tick returned the loss; the quick save of that frame is loaded through the game's own
 // request, and the frame after it ends the mission lost.
 TEST_F(GameSaveTest, ALoadActsOnTheMissionEndTheTickHadReturned)
@@ -924,13 +999,13 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         ASSERT_NE(pointerAt, std::string::npos);
         const float notANumber = std::nanf("");
         // The first PC's directory entry (code 1, serial, gang index): the element directory
-        // follows the running game's record (its signature and eleven bytes).
+        // follows the running game's record (its signature and eighteen bytes).
         const TFElement* pc = engine.pcs.items.front();
         auto signatureOf = [&](const char* name) { return Signature(name); };
         const std::string signature = signatureOf("TFGame");
         const size_t gameRecord = good.find(signature);
         ASSERT_NE(gameRecord, std::string::npos);
-        size_t at = gameRecord + 16 + 11 + 4;
+        size_t at = gameRecord + 16 + 18 + 4;
         for (;;)
         {
             ASSERT_LT(at + 6, good.size());
