@@ -15,7 +15,15 @@ for ((i = 0; i < jobs; i++)); do
   (cd "$tree" && GTEST_SHARD_INDEX=$i ./tests_game_start --gtest_filter='Stories/StorySaveSweep.*' >"$logs/$i.txt" 2>&1) &
 done
 wait
-cat "$logs"/*.txt | grep -E "^\[  FAILED  \].*StorySaveSweep|first difference|saving run:|loaded run:|parts after|Failure" | sort -u
+# Each difference with the story and the frame it was saved at (gtest's trace line after it).
+for log in "$logs"/*.txt; do
+  awk '/^first difference/ { block = $0; on = 1; next }
+       on && /^Google Test trace:/ { next }
+       on && /saved at [0-9]+$/ { sub(/.*: /, ""); print "== " $0 "\n" block; on = 0; next }
+       on { block = block "\n" $0 }' "$log"
+done
+# What the load cut short or started again, save by save.
+cat "$logs"/*.txt | grep -E "^[a-z_0-9]+ saved at [0-9]+: compared" | sort
 # A shard that ended without gtest's last word (a crash, a kill) is a failure, not a silence.
 ended=0
 for ((i = 0; i < jobs; i++)); do

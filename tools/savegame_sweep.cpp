@@ -4,8 +4,7 @@
 //
 //   savegame_sweep <game folder> <savegame name> [--play] [--per-kind N] [--anywhere N] [--cuts N]
 //                  [--seed S] [--fields [--records N] [--per-record N] [--pairs N] [--every-edge]]
-//                  [--shard K/N]
-//                  [--frames N] [--limit S] [--quiet]
+//                  [--set OFFSET:HEX[,OFFSET:HEX]] [--shard K/N] [--frames N] [--limit S] [--quiet]
 //
 // The plan: --per-kind changes in the first record of each kind the file holds (default 2: a byte
 // of its signature and a cut inside it; more are bytes of its fields), --anywhere single bytes
@@ -19,17 +18,19 @@
 // one of its edges in turn (0, the largest values, -1, one more and one less than it held, a
 // serial of no element, huge, tiny and not-a-number floats, the same field's value in the next
 // record of its kind), or with --every-edge to each of them; --pairs N also sets N pairs of
-// neighbouring fields spread over each record together (x and y at not-a-number, a count one more
-// with its first entry the largest, a state one more with its timer 0, both copied from the next
-// record of the kind). --shard K/N tries only the changes whose number leaves K divided by N, so that N
-// sweeps in N copies of the game folder share one plan. A child that prints nothing for --limit seconds
-// (default 60) is killed: its change ran past the time limit. After each pass of a loaded game every
-// character is held to the map: one at a position that is not a number, off the map or on a layer the level
-// lacks is a problem. A savegame for it: `run_level <folder> HF --frames 6 --save 5` writes "QuickSave" and
-// "Continue". Exit code 0 when no change ended the program, ran past the limit, misplaced a
-// character, left a game running after its refusal or was refused without naming the file, the
-// record and the reason;
-// 1 otherwise; 2 for bad arguments. The good bytes are back in the file at the end.
+// neighbouring fields spread over each record together (x and y at not-a-number, a count one
+// more with its first entry the largest, a state one more with its timer 0, both copied from the
+// next record of the kind). --set <offset>:<hex>[,<offset>:<hex>] tries only that one change (a
+// repro of a sweep's problem: one field, or two together, set to the bytes given). --shard K/N
+// tries only the changes whose number leaves K divided by N, so that N sweeps in N copies of the
+// game folder share one plan. A child that prints nothing for --limit seconds (default 60) is
+// killed: its change ran past the time limit. After each pass of a loaded game every character is
+// held to the map: one at a position that is not a number, off the map or on a layer the level
+// lacks is a problem. A savegame for it: `run_level <folder> HF --frames 6 --save 5` writes
+// "QuickSave" and "Continue". Exit code 0 when no change ended the program, ran past the limit,
+// misplaced a character, left a game running after its refusal or was refused without naming the
+// file, the record and the reason; 1 otherwise; 2 for bad arguments. The good bytes are back in
+// the file at the end.
 
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/start/TFStartup.h"
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,7 @@ struct Options
     long perKind = 2, anywhere = 100, cuts = 20, seed = 1, frames = 4, from = 0, records = 1, perRecord = 0,
          pairs = 0, limit = 60, shard = 0, shards = 1;
     std::string good, fieldList, mapTo;
+    std::string set; // --set: the one change to try, "<offset>:<hex>[,<offset>:<hex>]"
 };
 
 [[noreturn]] void Usage(const std::string& problem)
@@ -67,8 +70,7 @@ struct Options
     std::fprintf(stderr,
                  "usage: savegame_sweep <game folder> <savegame name> [--play] [--per-kind N] [--anywhere N] "
                  "[--cuts N] [--seed S] [--fields [--records N] [--per-record N] [--pairs N] [--every-edge]] "
-                 "[--shard K/N] "
-                 "[--frames N] [--limit S] [--quiet]\n");
+                 "[--set OFFSET:HEX[,OFFSET:HEX]] [--shard K/N] [--frames N] [--limit S] [--quiet]\n");
     std::exit(2);
 }
 
@@ -102,6 +104,8 @@ Options ParseArguments(int argc, char** argv)
             options.fields = true;
         else if (arg == "--every-edge")
             options.everyEdge = true;
+        else if (arg == "--set" && i + 1 < argc)
+            options.set = argv[++i];
         else if (arg == "--records")
             number(1, 1000000, options.records);
         else if (arg == "--per-record")
@@ -166,13 +170,55 @@ TFSaveGame* FindEntry(const std::string& name)
     return profile ? profile->FindSaveGame(name) : nullptr;
 }
 
+// The change of --set: one field, or two, at their offsets set to the hex bytes; false when the
+// text is no such change or a field lies past the file.
+bool ParseSet(const std::string& text, const std::string& good, savegame_sweep::Change& change)
+{
+    std::vector<std::pair<u32, std::string>> fields;
+    std::stringstream parts(text);
+    for (std::string part; std::getline(parts, part, ',');)
+    {
+        const size_t colon = part.find(':');
+        long offset = 0;
+        const std::string hex = colon == std::string::npos ? "" : part.substr(colon + 1);
+        if (colon == std::string::npos || hex.empty() || hex.size() % 2 != 0 ||
+            !tool_arguments::ParseNumber(part.substr(0, colon).c_str(), 0, 100000000, offset) ||
+            hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
+            static_cast<size_t>(offset) + hex.size() / 2 > good.size())
+            return false;
+        std::string bytes;
+        for (size_t i = 0; i < hex.size(); i += 2)
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        fields.emplace_back(static_cast<u32>(offset), bytes);
+    }
+    if (fields.empty() || fields.size() > 2)
+        return false;
+    change.offset = fields[0].first;
+    change.value = fields[0].second;
+    change.held = good.substr(change.offset, change.value.size());
+    change.edge = "the bytes given";
+    if (fields.size() == 2)
+    {
+        change.offset2 = fields[1].first;
+        change.value2 = fields[1].second;
+        change.held2 = good.substr(change.offset2, change.value2.size());
+    }
+    return true;
+}
+
 // The changes to try: the field plan from the learned fields with --fields, else the seeded one.
 // Empty when the field list cannot be read.
 std::vector<savegame_sweep::Change> PlanOf(const Options& options, const std::string& good)
 {
     std::vector<savegame_sweep::Change> plan;
     std::vector<savegame_sweep::Field> fields;
-    if (!options.fields)
+    savegame_sweep::Change one;
+    if (!options.set.empty())
+    {
+        if (ParseSet(options.set, good, one))
+            plan.push_back(one);
+    }
+    else if (!options.fields)
         plan =
             savegame_sweep::Plan(good, static_cast<u32>(options.perKind), static_cast<u32>(options.anywhere),
                                  static_cast<u32>(options.cuts), static_cast<u32>(options.seed));
@@ -321,6 +367,8 @@ int main(int argc, char** argv)
                         {"--shard", std::to_string(options.shard) + "/" + std::to_string(options.shards)});
             if (options.everyEdge)
                 args.push_back("--every-edge");
+            if (!options.set.empty())
+                args.insert(args.end(), {"--set", options.set});
             return std::make_pair(args, environment);
         },
         [&](const std::string& line)

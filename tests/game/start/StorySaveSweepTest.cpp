@@ -269,8 +269,8 @@ TEST(StorySaveInputs, AnEquipBeforeTheSaveIsGivenAgainAfterTheLoad)
 
 // A remark said across the save ends on the loaded run's first frame, which is not compared: its
 // talk event, dated from the save on, names its speaker as cut short; the events the savegame
-// keeps as the speaker's history do not. The speaker's remark end and talk events are excused in
-// either run; what follows them, and everybody else's lines, are compared to the end.
+// keeps as the speaker's history do not. The speaker's remark ends and talk events are excused in
+// either run; what he says, and everybody else's lines, are compared to the end.
 TEST(StorySaveInputs, ARemarkCutShortExcusesItsSpeakersRemarkEndAndTalkEventsOnly)
 {
     const std::string saving =
@@ -306,6 +306,9 @@ TEST(StorySaveInputs, ARemarkCutShortExcusesItsSpeakersRemarkEndAndTalkEventsOnl
         {"the speaker's next remark, said earlier",
          {"frame 623", "ai 623 npc 4: Speak: \"Onward!\"", "frame 624", pc},
          true},
+        {"the speaker's next remark said where the saving run refused it",
+         {"frame 623", "frame 624", pc, "ai 630 npc 4: Speak finished after 6 frames"},
+         false},
     };
     for (const Case& c : cases)
     {

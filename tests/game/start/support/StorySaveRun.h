@@ -214,30 +214,27 @@ inline CutByLoad CutShortByLoad(const std::string& saving, const std::string& lo
     return cut;
 }
 
-// The lines of one run that the cut excuses, each with why; `kept` gets the rest. A cut
-// speaker's remark ends ("Speak finished", a refusal while it was said) and his talk events are
-// excused until his next remark, which is compared with all that follows it.
+// The lines of one run that the cut excuses, each with why; `kept` gets the rest. Of a cut
+// speaker, the ends of his remarks ("Speak finished", a remark refused while another was said) and
+// his talk events are excused: the cut remark ends at the load, and what he says next begins and
+// ends earlier there. What he says and does, and all that others do, is compared.
 inline std::map<std::string, size_t> Excuse(const std::vector<std::string>& lines, const CutByLoad& cut,
                                             std::vector<std::string>& kept)
 {
     static const std::regex remarkEnd(
         R"(^ai \d+ (npc \d+): (?:Speak finished|Speak impossible! Code #4$|Event in frame \d+: (?:EVENT-MYTALK|CALL-YOURTALK)-\d+$))");
     static const std::regex talkEvent(R"(^  (npc \d+) event (?:EVENT-MYTALK|CALL-YOURTALK)-\d+ )");
-    static const std::regex nextRemark(R"(^ai \d+ (npc \d+): Speak: )");
     static const std::regex sound(R"(^(sound|music) frame .* (\S+)\s*$)");
     std::map<std::string, size_t> excused;
-    std::set<std::string> over; // the cut speakers who began another remark
     for (const std::string& line : lines)
     {
         std::smatch m;
         if ((std::regex_search(line, m, remarkEnd) || std::regex_search(line, m, talkEvent)) &&
-            cut.speakers.count(m[1]) && !over.count(m[1]))
+            cut.speakers.count(m[1]))
         {
             ++excused["the remark of " + m[1].str() + " cut short by the load"];
             continue;
         }
-        if (std::regex_search(line, m, nextRemark))
-            over.insert(m[1]);
         if (std::regex_search(line, m, sound) && cut.sounds.count(m[1].str() + " " + m[2].str()))
         {
             ++excused["the " + m[1].str() + " " + m[2].str() + " started again by the load"];
@@ -271,7 +268,11 @@ inline Comparison Compare(const std::vector<std::string>& want, const std::vecto
         const std::string a = i < w.size() ? w[i] : "(end)", b = i < g.size() ? g[i] : "(end)";
         if (a == b)
             continue;
-        c.fault = "line " + std::to_string(i + 1) + " of those compared\n  saving run: " + a +
+        // The lines both runs agree on just before, to place the difference.
+        std::string before;
+        for (size_t k = i >= 4 ? i - 4 : 0; k < i; ++k)
+            before += "\n  both runs:  " + w[k];
+        c.fault = "line " + std::to_string(i + 1) + " of those compared" + before + "\n  saving run: " + a +
                   "\n  loaded run: " + b;
         break;
     }
