@@ -64,6 +64,9 @@ u16 VXUIRendererText::DrawText(VXFont* font, bool measureOnly)
         m_remainingText = layout.GetRemainder();
         return lines;
     }
+    // A text at a point has no box to keep off: its left end (alignment 1), its middle (2) or
+    // its right end (8) lies on the point itself.
+    layout.SetMargin(0);
     layout.DrawLine(font, m_text, m_area.min, m_alignment);
     return 1;
 }

@@ -7,8 +7,6 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFSprite.h"
 #include "game/world/TFPositionInterface.h"
-#include "game/world/TFSector.h"
-#include "game/world/TFSectorKind.h"
 
 namespace
 {
@@ -110,8 +108,8 @@ void TFArtificialIntelligence::PlayRemark(u32 remark, u32 flags)
         return refuse(1);
     if (!(flags & 0x0008) && BlockedByMemory(remark))
         return refuse(2);
-    const TFSector* sector = actor.GetPlacement().sector;
-    if (!(flags & 0x0001) && (actor.carrier || (sector && (sector->kind & TF_SECTOR_BUILDING))))
+    // Out of sight, in a doorway or a building, an NPC keeps quiet unless a script insists.
+    if (!(flags & 0x0001) && actor.IsInHiddenArea())
         return refuse(3);
     u32 variant = 0;
     if (flags & 0x0800)

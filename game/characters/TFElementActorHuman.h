@@ -191,6 +191,7 @@ public:
     bool IsOutOfAction() const;
     // Attached to a door (inside a building or lift), or in a building sector.
     bool IsInHiddenArea() const;
+    bool IsCarriedByHuman() const override { return carrier != nullptr; }
     // Lying knocked out (orders 48, 108, 115): the titbits then show the stars over the head.
     bool HasMarkedTargetOrder() const;
     // Carrying starts (a bearer given) or ends (none): a body lifted is no longer lying by a

@@ -667,6 +667,10 @@ u32 TFElementActorHuman::CatchBreathStep(TFOrder* order, u32 animation)
         rest();
         status = fatigue > 0 ? OrderRunning : PlayOrder(order, animation);
     }
+    // Standing at the animation's finishing point is not the end of the order: he holds the pose
+    // until his breath is back, and the animation's cycle end closes it.
+    if (status == TF_PLAY_FINISHED)
+        status = OrderRunning;
     if (status == TF_PLAY_CYCLE_ENDED && TFElementActorNPC::IsSoldier(this))
         TFElementActorNPC::TellAI(this, NPCEventAfterCombatInjury);
     return status;

@@ -340,8 +340,9 @@ void TFElementActorPC::OnDoorCombat(const TFMapLocation& place, u16 direction, u
     auto* turn = new TFSequenceElementGeneric(1, ActionTurnToPoint, this);
     turn->SetParam(0, direction & 15u);
     turn->AddToSequence(there);
-    // A VIP, or a PC in no state to fight, is placed but not sent at the opponent.
-    if (opponent && IsAvailable() && !IsVIP())
+    // A VIP soldier is fought by the hero alone: anyone else is only placed, facing the way.
+    const auto* foe = dynamic_cast<const TFElementActorHuman*>(opponent);
+    if (opponent && !(foe && foe->IsVIP() && !IsHero()))
     {
         auto* engage = new TFSequenceElementGeneric(2, ActionJoinFight, this);
         engage->SetParamElement(33, opponent);

@@ -80,6 +80,8 @@ public:
     void ShortenRouteTail(TFSequenceElementMovement* walk);
     virtual void OnSpeechEnded(u16) {}
     virtual void SetSector(u16 newLayer, TFSector* sector);
+    // Borne by another human: his own steps cross no bonds, his bearer's do.
+    virtual bool IsCarriedByHuman() const { return false; }
     virtual void DrawSightCone(VXSurfaceId, float, const VXGeoBoundingBox2D&, u32) {}
 
     void LaunchIdleElement();

@@ -143,7 +143,7 @@ void TFElementActor::CheckBondCrossings()
     TFPositionInterface& p = GetPlacement();
     p.Validate();
     const VXGeoPoint2D from = previousMapPoint, to = p.mapPoint;
-    if ((from.x == to.x && from.y == to.y) || posture == PostureFalling || !grid ||
+    if ((from.x == to.x && from.y == to.y) || posture == PostureFalling || IsCarriedByHuman() || !grid ||
         p.layer >= grid->GetLayerCount())
         return;
     TFIndexedList<TFLine*> lines;

@@ -265,6 +265,8 @@ public:
     void DrawAmbientNoise();
     // "BIG BROTHER": each element's points, box, obstacles and facing.
     void DrawActorInfos(const TFShapePainter& painter);
+    // "MOTION" and the door display: each door's line and its end and pivot points.
+    void DrawDoorMarks(const TFShapePainter& painter);
     // "SEEKANDDESTROY": each seek point's box and its watch directions, drawn by the camera.
     void DrawSeekPoints(VXSurfaceId surface);
     // "COMPANIES": each soldier's company number under it.

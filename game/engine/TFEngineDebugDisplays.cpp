@@ -202,9 +202,7 @@ void TFEngine::DrawScriptZoneDisplay(const VXGeoBoundingBox2D& visible)
 
 void TFEngine::DrawActorInfos(const TFShapePainter& painter)
 {
-    // The obstacle circles are painted into the locked frame; without it the display stops here.
-    VXViewport view;
-    if (!drawManager || !drawManager->GetViewport(VXSURFACE_SCREEN, view))
+    if (!drawManager)
         return;
     for (TFElement* element : allElements)
     {
@@ -229,24 +227,59 @@ void TFEngine::DrawActorInfos(const TFShapePainter& painter)
                               box.min},
                              0xFFFF);
         // What the element stands in the way with; a body lying in a doorway is walked through.
+        // The circles are painted into the locked frame, and only they: the lines and boxes
+        // take the lock themselves. Without the lock the display stops for this frame.
         if (!IsInDoorway(element))
         {
             TFIndexedList<TFObstacleLine*> posts;
             TFIndexedList<TFMotionEdgeLine*> walls;
             element->CollectObstacles(posts, walls, nullptr);
-            for (const TFObstacleLine* post : posts)
+            if (!posts.IsEmpty())
             {
-                painter.PaintCircle(view, post->point, static_cast<u16>(std::max(0.0f, post->inner)), 0xFFFF);
-                painter.PaintCircle(view, post->point, static_cast<u16>(std::max(0.0f, post->outer)), 0xDDDD);
+                VXViewport view;
+                if (!drawManager->GetViewport(VXSURFACE_SCREEN, view))
+                    return;
+                for (const TFObstacleLine* post : posts)
+                {
+                    painter.PaintCircle(view, post->point, static_cast<u16>(std::max(0.0f, post->inner)),
+                                        0xFFFF);
+                    painter.PaintCircle(view, post->point, static_cast<u16>(std::max(0.0f, post->outer)),
+                                        0xDDDD);
+                }
+                drawManager->ReleaseViewport(view);
             }
         }
         VXGeoPoint2D spriteOrigin;
         element->GetSpriteOrigin(spriteOrigin);
         CentredBox(painter, spriteOrigin, 4.0f, 0xFFFF);
         if (actor)
-            painter.DrawSegment(VXGeoSegment2D(p.mapPoint, p.mapPoint + DirectionVector(p.direction) * 10.0f), 0x0000);
+        {
+            // The facing as the map shows it: flattened north and south.
+            VXGeoVector2D facing;
+            actor->GetFacingVector(facing);
+            painter.DrawSegment(VXGeoSegment2D(p.mapPoint, p.mapPoint + facing * 10.0f), 0x0000);
+        }
     }
-    drawManager->ReleaseViewport(view);
+}
+
+void TFEngine::DrawDoorMarks(const TFShapePainter& painter)
+{
+    for (TFPassage* passage : grid.GetDoors())
+    {
+        if (passage->kind != TFPassage::kDoor)
+            continue;
+        const auto* door = static_cast<const TFDoor*>(passage);
+        if (door->type == 0)
+            painter.DrawSegment(VXGeoSegment2D(door->pointA, door->pointB), 0x00FF);
+        else
+        {
+            painter.DrawSegment(VXGeoSegment2D(door->pointA, door->position), 0x00FF);
+            painter.DrawSegment(VXGeoSegment2D(door->position, door->pointB), 0x00FF);
+            CentredBox(painter, door->position, 4.0f, 0xFFFF);
+        }
+        CentredBox(painter, door->pointA, 4.0f, 0x0CC0);
+        CentredBox(painter, door->pointB, 4.0f, 0xFA00);
+    }
 }
 
 void TFEngine::DrawDebugDisplays(const VXGeoBoundingBox2D& visible)
@@ -284,32 +317,17 @@ void TFEngine::DrawDebugDisplays(const VXGeoBoundingBox2D& visible)
     if (show3DObstacles)
         DrawSightObstacles(2, 0xFFFF, visible);
     if ((showMotionObstacles || showDoors) && painter)
-    {
         for (u16 layer = 0; layer < layers; ++layer)
             DrawObstacleLines(layer, 2, 0xDFF0, visible);
-        for (TFPassage* passage : grid.GetDoors())
-        {
-            if (passage->kind != TFPassage::kDoor)
-                continue;
-            const auto* door = static_cast<const TFDoor*>(passage);
-            if (door->type == 0)
-                painter->DrawSegment(VXGeoSegment2D(door->pointA, door->pointB), 0x00FF);
-            else
-            {
-                painter->DrawSegment(VXGeoSegment2D(door->pointA, door->position), 0x00FF);
-                painter->DrawSegment(VXGeoSegment2D(door->position, door->pointB), 0x00FF);
-                CentredBox(*painter, door->position, 4.0f, 0xFFFF);
-            }
-            CentredBox(*painter, door->pointA, 4.0f, 0x0CC0);
-            CentredBox(*painter, door->pointB, 4.0f, 0xFA00);
-        }
-    }
     if (showPathGraph && drawManager && pathFinder && !pcs.IsEmpty())
     {
         const u16 movementClass = pcs[0]->GetPlacement().GetMovementClass(0);
         pathFinder->DrawPortals(*drawManager, visible, zoom, movementClass);
         pathFinder->DrawNodes(*drawManager, visible, zoom, movementClass);
     }
+    // The doors over the graph, whose portals run through them.
+    if ((showMotionObstacles || showDoors) && painter)
+        DrawDoorMarks(*painter);
     if (showProjectionAreas)
     {
         DrawSightObstacles(4, 0xFFFF, visible);

@@ -66,10 +66,9 @@ const char* TFSoundSource::WhyUnplayable() const
 {
     if (playMode != PlayRandom)
         return nullptr;
+    // A reversed range still plays: its delays run from the longest up to the shortest.
     if (randomSteps == 0)
         return "a random sound source without steps";
-    if (randomMinimum > randomMaximum)
-        return "a random sound source whose shortest delay is above its longest";
     return nullptr;
 }
 

@@ -26,7 +26,7 @@ TEST_F(TextRendererTest, OneLineTextsAlignOnTheAreasCorner)
     {
         u32 alignment;
         float firstX;
-    } cases[] = {{1, 102}, {2, 93}, {8, 83}}; // the layout keeps its 2-pixel margin at the ends
+    } cases[] = {{1, 100}, {2, 93}, {8, 85}}; // from the point, ending on it, halved towards zero
     for (const auto& c : cases)
     {
         VXUIRendererText renderer;

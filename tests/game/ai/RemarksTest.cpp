@@ -3,6 +3,9 @@
 
 #include "AITestKit.h"
 
+#include "game/world/TFDoor.h"
+#include "game/world/TFSectorKind.h"
+
 namespace
 {
 
@@ -113,6 +116,53 @@ TEST_F(AIRemarks, TheNextLevelForgetsTheRemarksOfTheLast)
     TestSoldier* next = AddSoldier(100, 100);
     next->PlayRemark(5, 0);
     EXPECT_EQ(next->currentRemark, 5u) << "refused with code " << LastEntry(*next).value;
+}
+
+// An NPC in a doorway or in a building says nothing, unless the remark is forced; one carried in
+// the open still speaks.
+TEST_F(AIRemarks, AnNPCInADoorwayOrABuildingKeepsQuiet)
+{
+    TFSector building(TF_SECTOR_BUILDING);
+    TFSector* meadow = Ground();
+    TFDoor door;
+    TestSoldier* bearer = AddSoldier(300, 300);
+    struct Case
+    {
+        const char* what;
+        TFSector* sector;
+        bool inDoorway, carried;
+        u32 flags;
+        bool spoken;
+    };
+    const Case cases[] = {
+        {"in the open", meadow, false, false, 0, true},
+        {"in a building", &building, false, false, 0, false},
+        {"in a doorway", meadow, true, false, 0, false},
+        {"in a building, forced", &building, false, false, 0x0001, true},
+        {"in a doorway, forced", meadow, true, false, 0x0001, true},
+        {"carried in the open", meadow, false, true, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        TestSoldier* soldier = AddSoldier(100, 100);
+        TFPositionInterface& p = soldier->GetPlacement();
+        p.sector = c.sector;
+        p.door = c.inDoorway ? &door : nullptr;
+        soldier->carrier = c.carried ? bearer : nullptr;
+        soldier->PlayRemark(20, c.flags);
+        if (c.spoken)
+            EXPECT_EQ(soldier->currentRemark, 20u)
+                << c.what << ": refused with code " << LastEntry(*soldier).value;
+        else
+        {
+            EXPECT_EQ(LastEntry(*soldier).kind, u32(TFArtificialIntelligence::HistorySpeakImpossible))
+                << c.what;
+            EXPECT_EQ(LastEntry(*soldier).value, 3) << c.what;
+        }
+        p.sector = meadow;
+        p.door = nullptr;
+        soldier->carrier = nullptr;
+    }
 }
 
 // The history's lines time a speech from the "Speak" that began it: a remark refused while it

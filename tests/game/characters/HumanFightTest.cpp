@@ -2,10 +2,12 @@
 
 #include "OrderCodes.h"
 #include "RecordBytes.h"
+#include "TempDir.h"
 #include "TestHuman.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElementCoin.h"
+#include "game/engine/SpriteTestData.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
@@ -208,3 +210,41 @@ TEST(HumanFightLinks, AttackPointAlongThePassage)
 }
 
 } // namespace
+
+// A fighter out of breath plays his animation, then holds its pose while his fatigue falls by 5
+// a tick; reaching the animation's finishing point does not end the order: only once his
+// fatigue is gone does the animation run on to its cycle end, which ends it.
+TEST(HumanCatchBreath, ThePoseIsHeldUntilTheFatigueIsGone)
+{
+    TempDir dir;
+    SpriteDataFolder data(dir.Path(), 4);
+    // Three frames of one tick each, the last the finishing point.
+    data.Script("Data\\Characters\\panting.tfs",
+                {DirectionalProfile("Panting", {Sequence(1, 0, 1), Sequence(101, 0, 3, 1, 0, 2)})});
+    TestHuman human;
+    human.GetSprite()->SetScriptProfile(0, "panting", "Panting", 0);
+    human.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
+    human.SetPostureAndActionState(1, 7);
+    human.fatigue = 60;
+    TFOrder order;
+    order.code = 101;
+    human.newOrder = 1;
+    std::vector<u32> statuses;
+    std::vector<u16> fatigue;
+    for (int tick = 0; tick < 40 && (statuses.empty() || statuses.back() != 3); ++tick)
+    {
+        statuses.push_back(human.UpdateActionState(&order));
+        human.newOrder = 0;
+        fatigue.push_back(human.fatigue);
+    }
+    ASSERT_EQ(statuses.back(), 3u) << "the order never ended";
+    for (size_t i = 0; i + 1 < fatigue.size(); ++i)
+        EXPECT_EQ(fatigue[i], i < 12 ? 55 - 5 * i : 0) << "tick " << i;
+    // Out of breath for 12 ticks, 60 at 5 a tick; the cycle's end comes right after.
+    EXPECT_GE(statuses.size(), 12u);
+    EXPECT_LE(statuses.size(), 13u);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0u), 0) << "the finishing point ended the order";
+    EXPECT_TRUE(std::all_of(statuses.begin() + 1, statuses.end() - 1, [](u32 s) { return s == 2; }))
+        << "the pose is held";
+    EXPECT_EQ(statuses.back(), 3u);
+}

@@ -1,12 +1,12 @@
 #include "TempDir.h"
 #include "TestHuman.h"
+#include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFShootWeaponProfile.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
-#include "game/campaign/TFProfileManager.h"
-#include "game/campaign/TFShootWeaponProfile.h"
 #include "game/engine/SpriteTestData.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -14,6 +14,9 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSightObstacle.h"
+#include "game/world/support/GridLevelLoader.h"
+#include "tools/DemoGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -408,3 +411,45 @@ TEST(HumanShot, ThePointerChangesTheAimOnlyWhileNoShotWaits)
 }
 
 } // namespace
+
+namespace
+{
+// A human whose bond crossings a test checks step by step.
+class BondWalker : public TestHuman
+{
+public:
+    using TFElementActor::CheckBondCrossings;
+};
+} // namespace
+
+// A human borne by another crosses no bond with his own steps: his bearer's walk does. One who
+// walks the same step over the demo level's bond from the walkway's planks is on the wall after.
+TEST(HumanBonds, AHumanCarriedByAnotherCrossesNoBond)
+{
+    TempDir dir;
+    TFFastFindGrid grid;
+    grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
+    ChunkWriter w;
+    grid::GridWriter::WriteLevel(w, grid::DemoLevel());
+    LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+    TFSightObstacle* planks = grid.GetSightObstacles()[0];
+    TFSightObstacle* wall = grid.GetSightObstacles()[1];
+    for (const bool carried : {false, true})
+    {
+        SCOPED_TRACE(carried ? "carried" : "on his feet");
+        BondWalker walker;
+        TestHuman bearer;
+        walker.grid = &grid;
+        TFPositionInterface& p = walker.GetPlacement();
+        p.layer = 0;
+        p.SetMapPoint(VXGeoPoint2D(600, 410));
+        p.SetCarrierAndGround(planks);
+        p.Validate();
+        walker.previousMapPoint = p.mapPoint;
+        p.SetMapPoint(VXGeoPoint2D(600, 390)); // over the bond at y 400
+        walker.carrier = carried ? &bearer : nullptr;
+        walker.CheckBondCrossings();
+        EXPECT_EQ(p.carrier, carried ? planks : wall);
+    }
+    TFTacticLists::Clear();
+}

@@ -5,10 +5,13 @@
 #include "TempDir.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXViewport.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFProfileManager.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFGangControlCalls.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
@@ -26,7 +29,6 @@
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
-#include "VXLibNG/VXViewport.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoLevelPack.h"
 #include "tools/DemoOverlayArt.h"
@@ -622,28 +624,48 @@ TEST_F(PlayerCharacterClickWalk, AHeroSentBehindAHouseWalksEveryLegOfItsPathToTh
 }
 
 // A fight at a building's door sent to two PCs: each keeps its place for the delay and walks to
-// its place at the door; the companion then takes on the opponent waiting there, while the hero,
-// a VIP, is only placed, facing the given way.
-TEST_F(PlayerCharacterClickWalk, ADoorFightWaitsItsDelayThenPlacesThePCsAndOnlyTheNonVIPTakesOnTheOpponent)
+// its place at the door, facing the given way; the one at whose door the opponent waits then takes
+// him on, the hero as any other, but a VIP soldier is taken on by the hero alone.
+struct DoorFightCase
 {
+    const char* what;
+    u16 waitsAt; // the start index of the PC at whose door the opponent waits
+    bool vip;    // the opponent is a VIP soldier
+    bool fought; // that PC takes him on
+};
+
+class PlayerCharacterDoorFight : public PlayerCharacterClickWalk,
+                                 public ::testing::WithParamInterface<DoorFightCase>
+{
+};
+
+TEST_P(PlayerCharacterDoorFight, WaitsItsDelayThenPlacesThePCsAndSendsThemAtTheOpponent)
+{
+    const DoorFightCase& c = GetParam();
+    SCOPED_TRACE(c.what);
     ASSERT_TRUE(demo_level::Write({}, demo_level::Soldiers(), {}, {}, false, {}, demo_data::Folder()));
     platform::FileSystem::ForgetListings();
     constexpr u32 kCall = 5, kDelay = 20;
     struct Fighter
     {
         VXGeoPoint2D start, place;
-        bool keptPlace = true, vip = false, linked = false, turned = false;
+        bool keptPlace = true, hero = false, linked = false, turned = false;
         u32 arrival = 0, lastCode = 0;
         u16 facing = 0;
     };
     Fighter fighters[2];
+    TFSoldierProfile* row = nullptr;
     Run(110,
         [&](TFEngine& engine, u32 frame)
         {
             engine.waitForPaths = 1;
             ASSERT_GT(engine.soldiers.Size(), 0u);
-            auto* sentry = dynamic_cast<TFElementActorHuman*>(engine.soldiers[0]);
+            auto* sentry = dynamic_cast<TFElementActorSoldier*>(engine.soldiers[0]);
             ASSERT_NE(sentry, nullptr);
+            if (frame == kCall && c.vip)
+                for (TFSoldierProfile* r : TFProfileManager::GetInstance()->GetSoldiers())
+                    if (r == sentry->profile)
+                        row = r, r->flags = static_cast<u8>(r->flags | 8u);
             for (u16 i = 0; i < 2; ++i)
             {
                 auto* pc = dynamic_cast<TFElementActorPC*>(PC(engine, i));
@@ -654,11 +676,12 @@ TEST_F(PlayerCharacterClickWalk, ADoorFightWaitsItsDelayThenPlacesThePCsAndOnlyT
                 {
                     f.start = p.mapPoint;
                     f.place = f.start + VXGeoVector2D(40.0f, 0.0f);
-                    f.vip = pc->IsVIP();
+                    f.hero = pc->IsHero();
                     sentry->UnBlip(); // a PC takes on only an opponent it has seen
-                    if (i == 1) // the opponent waits at the companion's door
+                    if (i == c.waitsAt)
                     {
-                        TFElementActor::SetPositionInterfacePoint(sentry->GetPlacement(), f.place + VXGeoVector2D(30.0f, 0.0f));
+                        TFElementActor::SetPositionInterfacePoint(sentry->GetPlacement(),
+                                                                  f.place + VXGeoVector2D(30.0f, 0.0f));
                         sentry->SyncFromSprite();
                     }
                     pc->OnDoorCombat(TFMapLocation{f.place.x, f.place.y, p.sector, p.layer}, 6, kDelay, sentry);
@@ -676,17 +699,29 @@ TEST_F(PlayerCharacterClickWalk, ADoorFightWaitsItsDelayThenPlacesThePCsAndOnlyT
                 f.lastCode = code;
             }
         });
-    for (const Fighter& f : fighters)
+    if (row)
+        row->flags = static_cast<u8>(row->flags & ~8u);
+    EXPECT_EQ(row != nullptr, c.vip);
+    for (u16 i = 0; i < 2; ++i)
     {
-        SCOPED_TRACE(f.vip ? "the hero" : "the companion");
+        const Fighter& f = fighters[i];
+        SCOPED_TRACE(f.hero ? "the hero" : "the companion");
         EXPECT_TRUE(f.keptPlace) << "set off before the delay";
         EXPECT_GE(f.arrival, kCall + kDelay) << "never reached the door's place";
-        EXPECT_EQ(f.linked, !f.vip);
-        if (f.vip) // a fighter turns to its opponent
+        if (i == c.waitsAt)
+            EXPECT_EQ(f.linked, c.fought);
+        else // far from the opponent: placed, facing the given way
             EXPECT_EQ(f.facing, 6);
     }
-    EXPECT_NE(fighters[0].vip, fighters[1].vip);
+    EXPECT_NE(fighters[0].hero, fighters[1].hero);
 }
+
+INSTANTIATE_TEST_SUITE_P(Opponents, PlayerCharacterDoorFight,
+                         ::testing::Values(DoorFightCase{"a soldier at the companion's door", 1, false, true},
+                                           DoorFightCase{"a soldier at the hero's door", 0, false, true},
+                                           DoorFightCase{"a VIP soldier at the companion's door", 1, true,
+                                                         false},
+                                           DoorFightCase{"a VIP soldier at the hero's door", 0, true, true}));
 
 // A door fight's place lies outside the building its fighters stand in: a PC sent to it from
 // inside the inn goes out through the door and walks to it.

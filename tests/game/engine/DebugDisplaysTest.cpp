@@ -1,6 +1,7 @@
 // The debug displays drawn into the screen of a headless demo level: the noise display's diamond
 // around a PC in water and the inspected NPC's ambient noise, the actor data's obstacle circles
-// (left out for a body in a doorway), and the elevation marks that objects of subtype 10 lack.
+// (left out for a body in a doorway), boxes and facing lines, the doors over the pathfinder's
+// graph, and the elevation marks that objects of subtype 10 lack.
 
 #include "game/engine/DemoLevelFixture.h"
 
@@ -9,9 +10,10 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementObject.h"
-#include "game/world/TFObstacleLine.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFObstacleLine.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 
@@ -19,6 +21,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -195,6 +198,96 @@ TEST(DebugDisplays, ActorDataCirclesEveryElementsObstaclesButABodyInADoorway)
     level.DrawOnGrey([&] { engine.DrawDebugDisplays(level.visible); });
     EXPECT_EQ(bodyCircled(), 0) << "a body lying in a doorway is walked through";
     sentry->inDoorway = 0;
+}
+
+// The actor data draws its lines and boxes beside the circles it paints into the locked frame:
+// the hero's bounding box, and his facing, 10 units long east and west but flattened by the map
+// to under 6 north and south.
+TEST(DebugDisplays, ActorDataDrawsEachElementsBoxAndItsFacingAsTheMapShowsIt)
+{
+    DebugDisplayLevel level;
+    TFEngine& engine = *level.engine;
+    engine.showActorInfos = 1;
+    TFElementActorPC* hero = level.Hero();
+    TFPositionInterface& p = hero->GetPlacement();
+    const VXGeoPoint2D at = p.mapPoint;
+    // The pixels of the facing line, black, in a row or column running out from the map point.
+    auto reach = [&](int dx, int dy)
+    {
+        int last = 0;
+        for (int i = 1; i <= 14; ++i)
+        {
+            u16 pixel = kDebugGrey;
+            if (VXDrawManager::GetInstance()->ReadPixel(
+                    VXSURFACE_SCREEN, static_cast<i32>(at.x - level.kLeft) + dx * i,
+                    static_cast<i32>(at.y - level.kTop) + dy * i, pixel) &&
+                pixel == 0x0000)
+                last = i;
+        }
+        return last;
+    };
+    p.direction = 4; // east
+    level.DrawOnGrey([&] { engine.DrawDebugDisplays(level.visible); });
+    const VXGeoBoundingBox2D box = p.GetBoundingBox();
+    EXPECT_GT(level.CountNear(box.min.x, (box.min.y + box.max.y) * 0.5f, 1, 0xFFFF), 0)
+        << "the box's west side";
+    EXPECT_GT(level.CountNear(box.max.x, (box.min.y + box.max.y) * 0.5f, 1, 0xFFFF), 0)
+        << "the box's east side";
+    EXPECT_GE(reach(1, 0), 9);
+    p.direction = 0; // north
+    level.DrawOnGrey([&] { engine.DrawDebugDisplays(level.visible); });
+    EXPECT_GE(reach(0, -1), 4);
+    EXPECT_LE(reach(0, -1), 6) << "10 units times the map's 0.57";
+}
+
+// The doors lie over the pathfinder's graph, whose portals run through them: every mark of a door
+// in view keeps its colour whole where the graph's lines cross it.
+TEST(DebugDisplays, TheDoorsAreDrawnOverThePathfinderGraph)
+{
+    DebugDisplayLevel level;
+    TFEngine& engine = *level.engine;
+    ASSERT_NE(engine.pathFinder, nullptr);
+    // The view over the lift's doors.
+    const VXGeoPoint2D corner(800.0f, 570.0f);
+    engine.origin = corner;
+    const VXGeoBoundingBox2D visible(corner.x, corner.y, corner.x + 320.0f, corner.y + 240.0f);
+    TFShapePainter::Acquire(VXDrawManager::GetInstance()).SetTarget(VXSURFACE_SCREEN, visible, 1.0f);
+    auto whole = [&](const VXGeoPoint2D& at, u16 colour)
+    {
+        int count = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                u16 pixel = kDebugGrey;
+                if (VXDrawManager::GetInstance()->ReadPixel(VXSURFACE_SCREEN,
+                                                            static_cast<i32>(at.x - corner.x) + dx,
+                                                            static_cast<i32>(at.y - corner.y) + dy, pixel))
+                    count += pixel == colour ? 1 : 0;
+            }
+        return count == 9;
+    };
+    engine.showPathGraph = 1;
+    engine.showDoors = 1;
+    level.DrawOnGrey([&] { engine.DrawDebugDisplays(visible); });
+    int marks = 0;
+    for (TFPassage* passage : engine.grid.GetDoors())
+    {
+        if (passage->kind != TFPassage::kDoor)
+            continue;
+        const auto* door = static_cast<const TFDoor*>(passage);
+        for (const auto& [at, colour] :
+             {std::pair(door->pointA, u16(0x0CC0)), std::pair(door->pointB, u16(0xFA00))})
+        {
+            if (!visible.Contains(at - VXGeoVector2D(2.0f, 2.0f)) ||
+                !visible.Contains(at + VXGeoVector2D(2.0f, 2.0f)))
+                continue;
+            ++marks;
+            EXPECT_TRUE(whole(at, colour)) << at.x << "," << at.y;
+        }
+    }
+    EXPECT_GT(marks, 0) << "no door in view";
+    engine.showPathGraph = 0;
+    engine.showDoors = 0;
 }
 
 // Every placed object gets its elevation marks but those of subtype 10.

@@ -140,3 +140,26 @@ TEST_F(SoundSourceTest, NoiseLevels)
     s.active = 0;
     EXPECT_EQ(s.GetNoiseLevelAt(0, 0, 0), 0);
 }
+
+// A random source whose shortest delay is above its longest is read like any other, and plays
+// again after delays that lie between its two bounds.
+TEST_F(SoundSourceTest, AReversedDelayRangeLoadsAndStaysBetweenItsBounds)
+{
+    level::SoundSourceRecord reversed = Record(3, 1);
+    reversed.playMode = 2;
+    reversed.randomMinimum = 200;
+    reversed.randomMaximum = 40;
+    reversed.randomSteps = 4;
+    Load({reversed}, 1);
+    ASSERT_EQ(manager.GetSlotCount(), 1u);
+    const TFSoundSource& r = *manager.GetSource(0);
+    EXPECT_EQ(r.WhyUnplayable(), nullptr);
+    EXPECT_EQ(r.NextRandomDelay(0), 200);
+    EXPECT_EQ(r.NextRandomDelay(32767), 40);
+    for (const i32 random : {1, 5000, 16383, 30000, 32766})
+    {
+        const u16 delay = r.NextRandomDelay(random);
+        EXPECT_GE(delay, 40) << random;
+        EXPECT_LE(delay, 200) << random;
+    }
+}

@@ -721,8 +721,7 @@ TEST_F(SoundTest, ASaveThatCannotBeIsRefused)
                  {"slot 5 in slot 0", marker, 5},
                  {"altitude 4", altitude, 4},
                  {"9000 slots", slots + 1, 0x23},
-                 {"random without steps", playMode, 2, steps, 0},
-                 {"random, shortest delay above the longest", playMode, 2, minimum, 5}};
+                 {"random without steps", playMode, 2, steps, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -736,6 +735,17 @@ TEST_F(SoundTest, ASaveThatCannotBeIsRefused)
         ASSERT_EQ(in.Open(dir / "bad.sav", VXFILE_READ), VXFILE_OK);
         EXPECT_FALSE(sound->Serialize(in));
     }
+    // A random source whose shortest delay is above its longest is one the level may hold: its
+    // save loads.
+    {
+        std::vector<u8> reversed = good;
+        reversed[playMode] = 2;
+        reversed[minimum] = 5;
+        WriteBytes(dir / "reversed.sav", reversed);
+        VXFile in;
+        ASSERT_EQ(in.Open(dir / "reversed.sav", VXFILE_READ), VXFILE_OK);
+        EXPECT_TRUE(sound->Serialize(in));
+    }
     // The record the fuzzer found: a random source with no steps is refused, never divided by.
     const std::vector<u8> found = FileBytes(std::filesystem::path(TF_SOURCE_DIR) / "fuzz/regressions/SoundSave/random-source-without-steps");
     ASSERT_EQ(found.size(), 149u);
@@ -746,8 +756,8 @@ TEST_F(SoundTest, ASaveThatCannotBeIsRefused)
     EXPECT_FALSE(sound->Serialize(in));
 }
 
-// A random source plays again after a delay within its range, whatever the random number; a
-// source without steps or with its range reversed is one that cannot be played.
+// A random source plays again after a delay within its range, whatever the random number, even
+// with its range reversed; a source without steps is one that cannot be played.
 TEST(SoundSourceDelay, DelaysStayWithinTheRange)
 {
     TFSoundSource source;
@@ -761,7 +771,10 @@ TEST(SoundSourceDelay, DelaysStayWithinTheRange)
     source.randomSteps = 0;
     EXPECT_NE(source.WhyUnplayable(), nullptr);
     EXPECT_EQ(source.NextRandomDelay(32767), 20);
+    // Reversed, the delays still lie between the two bounds.
     source.randomSteps = 5;
     source.randomMinimum = 100;
-    EXPECT_NE(source.WhyUnplayable(), nullptr);
+    EXPECT_EQ(source.WhyUnplayable(), nullptr);
+    EXPECT_EQ(source.NextRandomDelay(0), 100);
+    EXPECT_EQ(source.NextRandomDelay(32767), 90);
 }
