@@ -13,6 +13,7 @@
 #include "game/campaign/TFSaveGuard.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFOrder.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementArrow.h"
@@ -29,6 +30,7 @@
 #include "game/interface/TFMinimap.h"
 #include "game/interface/TFShortBriefings.h"
 #include "game/script/TFScript.h"
+#include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFGame.h"
@@ -57,8 +59,7 @@ constexpr u32 kParkedRequestBytes = 4 + 1 + 1 + 4 + 1 + 2 + 2 + 2 + 2 + 4 + 8 + 
 constexpr u32 kDirectoryBytes = 2 + 4;
 // Element code of a player character, whose directory entry carries its gang index.
 constexpr u16 kPCCode = 1;
-// The widest noise ring the display keeps: the loudest noise of the tables is 400, a sound
-// source's a few hundred.
+// The widest noise ring the display keeps: the loudest noise an NPC broadcasts spreads to 500.
 constexpr u32 kMaxNoiseRingRadius = 4000;
 
 u32 LevelBytesLeft(const VXFile& file)
@@ -111,6 +112,27 @@ bool CheckFightLinks(const std::vector<TFElement*>& elements)
                              [&](const TFFightLink& other) { return other.opponent == human; }))
                 return TFSaveFields::Refuse("fight link", "a fight link the opponent does not hold");
         }
+    return true;
+}
+
+// An actor plays its own sequence elements and their orders: one that names another's would
+// have two actors play one element.
+bool CheckActorElements(const std::vector<TFElement*>& elements)
+{
+    for (TFElement* element : elements)
+    {
+        if ((element->kind & ElementClassMask) != ElementActor)
+            continue;
+        const auto* actor = dynamic_cast<const TFElementActor*>(element);
+        if (!actor)
+            continue;
+        if (actor->currentElement && actor->currentElement->owner != actor)
+            return TFSaveFields::Refuse("current sequence element", "a sequence element of another element");
+        if (actor->idleElement && actor->idleElement->owner != actor)
+            return TFSaveFields::Refuse("idle sequence element", "a sequence element of another element");
+        if (actor->currentOrder && actor->currentOrder->owner && actor->currentOrder->owner->owner != actor)
+            return TFSaveFields::Refuse("current order", "an order of another element");
+    }
     return true;
 }
 
@@ -975,7 +997,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     }
     // What no single field shows, now that every record is read.
     record("elements");
-    if (reading && !CheckFightLinks(allElements.items))
+    if (reading && (!CheckFightLinks(allElements.items) || !CheckActorElements(allElements.items)))
         return false;
 
     viewBufferValid = 0;

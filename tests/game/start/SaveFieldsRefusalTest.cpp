@@ -12,6 +12,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElementProjectile.h"
 #include "game/engine/TFEngine.h"
+#include "game/script/TFSequenceElement.h"
 #include "game/start/TFGame.h"
 #include "game/world/TFPositionInterface.h"
 #include "platform/FileSystem.h"
@@ -185,6 +186,24 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
             const size_t first = signature("TFSequenceElement::Serialize", signature("TFSequenceManager"));
             const size_t second = signature("TFSequenceElement::Serialize", first);
             ASSERT_LT(second, good.size());
+            // An actor's running sequence element: its owner follows the id, the two start states
+            // and three flags.
+            const TFElementActor* player = nullptr;
+            for (const TFElement* element : sorted)
+                if (const auto* actor = dynamic_cast<const TFElementActor*>(element);
+                    actor && actor->currentElement && !player)
+                    player = actor;
+            ASSERT_NE(player, nullptr);
+            size_t played = signature("TFSequenceManager");
+            for (;;)
+            {
+                played = signature("TFSequenceElement::Serialize", played);
+                ASSERT_LT(played, good.size());
+                if (good.compare(played + 14, 4, BytesOf(player->currentElement->id)) == 0)
+                    break;
+            }
+            ASSERT_EQ(good.compare(played + 29, 4, BytesOf(player->serial)), 0);
+            const TFElement* otherActor = player == humans.front() ? humans.back() : humans.front();
             // The first civilian's directory entry, and the entry before it.
             TFElement* civilian = nullptr;
             for (TFElement* element : sorted)
@@ -234,6 +253,9 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
                 {"a sequence element id changed to its neighbour's",
                  patched(second + 14, good.substr(first + 14, 4)),
                  "sequences: sequence element id: an id given twice"},
+                {"an actor's sequence element owned by another",
+                 patched(played + 29, BytesOf(otherActor->serial)),
+                 "elements: current sequence element: a sequence element of another element"},
                 {"a follow point that is no number",
                  patched(find(BytesOf(321.125f) + BytesOf(654.375f)), BytesOf(nan)),
                  "camera: follow point: not a finite number"},
