@@ -376,6 +376,10 @@ bool TFElement::SerializeElementPointer(VXFile& file, TFElement*& slot)
     if (!list && TFEngine::GetInstance())
         list = &TFEngine::GetInstance()->allElements.items;
     slot = list ? FindElementBySerial(value, *list) : nullptr;
+    // No element of a level is ever deleted while it runs: a saved reference names one of them,
+    // and one that names none while the level is read is damage.
+    if (!slot && list && list == g_serialIndex.list)
+        return TFSaveFields::Refuse("element reference", "a serial no element of the level carries");
     return true;
 }
 

@@ -241,6 +241,8 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
                  "elements: detection element: an element the first list does not take"},
                 {"a fight link to himself", patched(link(a, b), BytesOf(a->serial)),
                  "elements: fight link: a fight link to himself"},
+                {"a reference to no element of the level", patched(link(a, b), BytesOf(u32{0x7FFFFF00})),
+                 "elements: element reference: a serial no element of the level carries"},
                 {"a fight link one side holds", patched(link(b, a), BytesOf(c->serial)),
                  "elements: fight link: a fight link the opponent does not hold"},
                 {"an element body of another element",
