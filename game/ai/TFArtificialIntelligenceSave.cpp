@@ -420,7 +420,8 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
             deferredEvents.Append(event);
     }
     if (!f.Flag("TFArtificialIntelligenceLocalAI locked", locked) ||
-        !f.Flag("TFArtificialIntelligenceLocalAI queueWhileLocked", queueWhileLocked) ||
+        // A script's lock hands its flag over as it is: any value reads as set.
+        !f.Plain("TFArtificialIntelligenceLocalAI queueWhileLocked", queueWhileLocked) ||
         !f.Plain("TFArtificialIntelligenceLocalAI buildingIndex", buildingIndex) ||
         !f.Plain("TFArtificialIntelligenceLocalAI startFrame", startFrame) ||
         !f.Plain("TFArtificialIntelligenceLocalAI reservedOne", reservedOne))
