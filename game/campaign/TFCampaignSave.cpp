@@ -6,6 +6,7 @@
 #include "VXLibNG/VXWideFormat.h"
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFFileReplace.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSaveGuard.h"
 
@@ -413,6 +414,11 @@ bool TFCampaign::LoadSaveGameFile(const std::string& path)
             else if (read)
                 TFSaveGuard::SetRecord("campaign");
             read = read && Serialize(file);
+            // A savegame holds a mission under way: a campaign that is over (state 0) plays no
+            // level, and would end the program with its last words in place of the savegame.
+            if (read && m_ares == 0)
+                read = TFSaveFields::Refuse("ARES",
+                                            "a campaign that is over, in a savegame of a mission under way");
             if (!read)
                 reason = TFSaveGuard::GetReason("the record cannot be read");
         }

@@ -7,6 +7,7 @@
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFHumanStatus.h"
@@ -415,13 +416,13 @@ bool TFElementActorCivilian::Serialize(VXFile& file)
     u32 next = nextHintList;
     if (!TFFieldArchive::Transfer(file, next))
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("civilian");
         return false;
     }
     // Past the tenth list there is nothing left to give: a larger value is a broken save.
     if (next > kHintListCount)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "hint list index past the ten lists");
+        TFSaveFields::Refuse("civilian", "hint list index past the ten lists");
         return false;
     }
     nextHintList = next;

@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFFastFindGrid.h"
@@ -32,7 +33,7 @@ bool CountFits(const VXFile& file, u32 count, u32 minBytes)
     const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
     if (static_cast<u64>(count) * minBytes <= left)
         return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a saved count runs past the record");
+    TFSaveFields::Refuse("human", "a saved count runs past the record");
     return false;
 }
 
@@ -54,7 +55,7 @@ bool RequiredHumanRef(VXFile& file, TFElementActorHuman*& human, const char* wha
         return false;
     if (!file.IsReading() || human)
         return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", what);
+    TFSaveFields::Refuse("human", what);
     return false;
 }
 
@@ -135,7 +136,7 @@ bool TFElementActorHuman::Serialize(VXFile& file)
         TFSequenceManager* manager = pendingCount != 0 ? TFSequenceManager::GetInstance() : nullptr;
         if (pendingCount != 0 && !manager)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "no sequence manager");
+            TFSaveFields::Refuse("human", "no sequence manager");
             return false;
         }
         for (TFSequenceElement*& element : pendingElements)
@@ -159,7 +160,7 @@ bool TFElementActorHuman::Serialize(VXFile& file)
     const bool finite = std::isfinite(step.x) && std::isfinite(step.y) && std::isfinite(step.z);
     if (reading && (!finite || step.Dot(step) > kFallStepLength * kFallStepLength * 1.001f))
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a fall step longer than a step");
+        TFSaveFields::Refuse("human", "a fall step longer than a step");
         return false;
     }
     if (reading)

@@ -6,6 +6,7 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/ai/TFArtificialMalignity.h"
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFViewConeMode.h"
@@ -580,6 +581,10 @@ bool TFElementActorNPC::Serialize(VXFile& file)
     if (!(Transfer(file, health) && Transfer(file, arrows) && Transfer(file, money) && Transfer(file, listCounter) &&
           Transfer(file, robbed) && Transfer(file, announceBody) && Transfer(file, waspAttack)))
         return false;
+    // Health falls to 0 at death and never below; it rises no higher than the NPC's life points
+    // (100 for one made invulnerable). 0 is a dead NPC, saved as he falls.
+    if (file.IsReading() && (health < 0 || health > std::max<i16>(100, GetMaxHealth())))
+        return TFSaveFields::Refuse("NPC health", "out of its range");
     // The scroll the NPC carries; archives before version 3 held a word that meant nothing.
     if (file.IsReading() && file.GetVersion() < ArchiveScrollAndPostInitialize)
     {
@@ -655,8 +660,7 @@ bool TFElementActorNPC::SerializeDetectionList(VXFile& file, u32 list)
     {
         if (count > (file.GetSize() - file.Tell()) / kMinRecordBytes)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a detection list longer than the file");
-            return false;
+            return TFSaveFields::Refuse("detection count", "a detection list longer than the file");
         }
         records.clear();
     }
@@ -680,18 +684,20 @@ bool TFElementActorNPC::SerializeDetectionList(VXFile& file, u32 list)
             continue;
         if (written.list > 5)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a detection record of no list");
-            return false;
+            return TFSaveFields::Refuse("detection list", "a detection record of no list");
         }
         if (index == kNoElement)
             continue;
         if (!all || index >= all->size())
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a detection record past the elements");
-            return false;
+            return TFSaveFields::Refuse("detection element", "a detection record past the elements");
         }
         if (!std::isfinite(written.score))
             written.score = 0.0f;
+        // The first list holds only what it takes in play: another element there would stand in
+        // for an enemy the NPC then never looks out for again.
+        if (written.list == 0 && !TakesInFirstList((*all)[index]))
+            return TFSaveFields::Refuse("detection element", "an element the first list does not take");
         written.element = (*all)[index];
         records.push_back(written);
     }

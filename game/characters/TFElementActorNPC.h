@@ -212,6 +212,9 @@ public:
 
     // --- Detection lists, perception and noise (TFElementActorNPCPerception.cpp) ---
     void AddDetectable(TFElement* element, u32 list) override;
+    // Whether the first list (the enemies the NPC looks out for) takes the element: for a soldier
+    // the other side's soldiers (and the PCs, for the second side), for another NPC the PCs.
+    bool TakesInFirstList(const TFElement* element) const;
     void RemoveDetectable(TFElement* element, u32 list) override { RemoveDetectableRecord(element, list); }
     bool RemoveDetectableRecord(TFElement* element, u32 list);
     bool IsDetectable(TFElement* element, u32 list) override;

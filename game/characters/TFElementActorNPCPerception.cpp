@@ -64,14 +64,7 @@ void TFElementActorNPC::AddDetectable(TFElement* element, u32 list)
         return;
     if (list == 0)
     {
-        const u16 side = GetSide();
-        bool accepted;
-        if (IsSoldier(this))
-            accepted = side == 0 ? IsSoldier(element) && element->GetSide() == 1
-                                 : (IsSoldier(element) && element->GetSide() == 0) || IsPC(element);
-        else
-            accepted = IsPC(element);
-        if (!accepted)
+        if (!TakesInFirstList(element))
             return;
     }
     else if (list == 1)
@@ -84,6 +77,14 @@ void TFElementActorNPC::AddDetectable(TFElement* element, u32 list)
     record.element = element;
     record.list = list;
     detectionLists[list].push_back(record);
+}
+
+bool TFElementActorNPC::TakesInFirstList(const TFElement* element) const
+{
+    if (!IsSoldier(this))
+        return IsPC(element);
+    return GetSide() == 0 ? IsSoldier(element) && element->GetSide() == 1
+                          : (IsSoldier(element) && element->GetSide() == 0) || IsPC(element);
 }
 
 bool TFElementActorNPC::IsDetectable(TFElement* element, u32 list)

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFGangMember.h"
 #include "game/interface/TFWidgetPortrait.h"
@@ -135,7 +136,7 @@ bool TFElementActorPC::Serialize(VXFile& file)
         return false;
     if (hasPortrait && !portrait)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a portrait record for a PC without one");
+        TFSaveFields::Refuse("PC", "a portrait record for a PC without one");
         return false;
     }
     if (hasPortrait && !portrait->Serialize(&file))

@@ -8,6 +8,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFHumanStatus.h"
@@ -501,7 +502,7 @@ bool TFElementActorSoldier::Serialize(VXFile& file)
         (ownWord && !TFFieldArchive::Transfer(file, alert)) ||
         (trainerByte && !TFFieldArchive::Transfer(file, combatTrainer)))
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("soldier");
         return false;
     }
     if (reading && ownWord)
@@ -530,7 +531,7 @@ bool TFElementActorSoldier::SerializeCompanyAndPartners(VXFile& file)
             return false;
         if (partner && !dynamic_cast<TFElementActorHuman*>(partner))
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a partner that is no human");
+            TFSaveFields::Refuse("soldier", "a partner that is no human");
             return false;
         }
         link->Set(partner);

@@ -2,6 +2,7 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveFields.h"
 
 // Field transfers of the character records: each field goes through the archive by its size, in
 // the order given; the first one that fails is reported and ends the transfer with false, leaving
@@ -11,8 +12,7 @@ namespace TFFieldArchive
 
 inline bool Failed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
+    return TFSaveFields(file).Failed("character field");
 }
 
 template <class... Fields> bool Transfer(VXFile& file, Fields&... fields)

@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFFieldArchive.h"
 
 TFGangMember::TFGangMember(TFCharacterProfile* characterProfile, bool withStartingAmmunition)
@@ -24,7 +25,7 @@ bool TFGangMember::Serialize(VXFile& file)
     // and the member keeps the character it had.
     if (!character)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "the member names no character");
+        TFSaveFields::Refuse("gang member", "the member names no character");
         return false;
     }
     profile = character;

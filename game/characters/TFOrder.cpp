@@ -1,6 +1,8 @@
 #include "game/characters/TFOrder.h"
 
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFOrderCode.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
@@ -10,8 +12,7 @@ namespace
 {
 bool Failed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
+    return TFSaveFields(file).Failed("order");
 }
 } // namespace
 
@@ -42,6 +43,17 @@ bool TFOrder::Serialize(VXFile& file, TFSequenceElement* ownerElement)
                     TFElement::SerializeElementPointer(file, target);
     if (!ok)
         return Failed(file);
+    // The code picks the step an actor plays, the points where it walks and looks.
+    if (file.IsReading() && code > AnimPursueAgain)
+        return TFSaveFields::Refuse("order code", "an order no actor plays");
+    if (file.IsReading() && (!TFSaveFields::CheckFinite("order point", point.x) ||
+                             !TFSaveFields::CheckFinite("order point", point.y) ||
+                             !TFSaveFields::CheckFinite("order point", point3D.x) ||
+                             !TFSaveFields::CheckFinite("order point", point3D.y) ||
+                             !TFSaveFields::CheckFinite("order point", point3D.z) ||
+                             !TFSaveFields::CheckFinite("order vector", vector.x) ||
+                             !TFSaveFields::CheckFinite("order vector", vector.y)))
+        return false;
     owner = ownerElement;
     if (file.IsReading())
         done = 0;

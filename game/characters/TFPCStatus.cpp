@@ -7,6 +7,7 @@
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFPCAction.h"
 
@@ -125,8 +126,10 @@ bool TFPCStatus::Serialize(VXFile& file)
 {
     // The counters are saved in the order ale, apple, bow, net, heal, purse, eat, stone, wasp.
     static constexpr u32 kSavedOrder[kCounterCount] = {0, 2, 1, 6, 7, 8, 3, 4, 5};
+    // Health runs from 0 (dead) to the PC's 100; a PC is knocked out or not.
+    TFSaveFields fields(file);
     if (!TFHumanStatus::Serialize(file) || !SerializeClassSignature(file, "TFPCStatus") ||
-        !TFFieldArchive::Transfer(file, m_health, m_knockedOut))
+        !fields.Range<u16>("PC health", m_health, 0, 100) || !fields.Flag("PC knocked out", m_knockedOut))
         return false;
     for (u32 counter : kSavedOrder)
         if (!TFFieldArchive::Transfer(file, m_ammunition[counter]))

@@ -1,5 +1,6 @@
 #include "game/characters/TFTimedSilhouette.h"
 
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFFieldArchive.h"
 
 #include "VXLibNG/ReportError.h"
@@ -36,7 +37,7 @@ bool TFTimedSilhouette::Serialize(VXFile& file)
     // The frames left count down within the run: more than its length would divide by none.
     if (file.IsReading() && framesLeft > framesTotal)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a silhouette with more frames left than in its run");
+        TFSaveFields::Refuse("silhouette", "a silhouette with more frames left than in its run");
         return false;
     }
     return true;

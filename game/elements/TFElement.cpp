@@ -1,6 +1,7 @@
 #include "game/elements/TFElement.h"
 
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
@@ -28,10 +29,9 @@ bool Transfer(VXFile& file, void* field, u32 size)
     return file.Serialize(field, size) == VXFILE_OK;
 }
 
-bool Failed(VXFile& file)
+bool Failed(VXFile& file, const char* field = "element field")
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
+    return TFSaveFields(file).Failed(field);
 }
 } // namespace
 
@@ -364,7 +364,7 @@ bool TFElement::SerializeElementPointer(VXFile& file, TFElement*& slot)
 {
     u32 value = !file.IsReading() && slot ? slot->serial : 0xFFFFFFFFu;
     if (!Transfer(file, &value, 4))
-        return Failed(file);
+        return Failed(file, "element reference");
     if (!file.IsReading())
         return true;
     if (value == 0xFFFFFFFFu)
@@ -388,6 +388,11 @@ bool TFElement::Serialize(VXFile& file)
     u32 saved = serial;
     if (!Transfer(file, &saved, 4))
         return Failed(file);
+    // While a level is read, a body read into an element it does not belong to would give that
+    // element another's state and leave its own without one. (An element read alone, outside a
+    // level, may take a body saved from another.)
+    if (file.IsReading() && saved != serial && g_serialIndex.list)
+        return TFSaveFields::Refuse("serial", "a body whose directory entry names another element");
     if (file.IsReading() && saved != serial)
         ReportError(0, __FILE__, __LINE__, "STRENG VERBOTEN ! Creation order error !");
     bool ok = Transfer(file, outlineColors, 10) && Transfer(file, &outlineColorIndex, 4) &&
@@ -422,8 +427,7 @@ bool TFElement::Serialize(VXFile& file)
     {
         if (postures[0] > kLastPosture || postures[1] > kLastPosture)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "posture out of range");
-            return false;
+            return TFSaveFields::Refuse("posture", "out of its range");
         }
         posture = postures[0];
         previousPosture = postures[1];

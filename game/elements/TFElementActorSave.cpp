@@ -1,6 +1,7 @@
 #include "game/elements/TFElementActor.h"
 
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
@@ -32,7 +33,7 @@ namespace
 {
 bool Failed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("actor");
     return false;
 }
 } // namespace
@@ -69,7 +70,7 @@ bool TFElementActor::Serialize(VXFile& file)
         return false;
     if (!manager)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "no sequence manager");
+        TFSaveFields::Refuse("actor", "no sequence manager");
         return false;
     }
     if (!manager->SerializeElementId(file, &currentElement, 0) || !manager->SerializeElementId(file, &idleElement, 0) ||
@@ -89,8 +90,7 @@ bool TFElementActor::Serialize(VXFile& file)
             return Failed(file);
         if (file.IsReading() && doorSide > 1)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                        "a door side other than 0 or 1");
+            TFSaveFields::Refuse("actor", "a door side other than 0 or 1");
             return false;
         }
     }

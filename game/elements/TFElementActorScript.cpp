@@ -1,5 +1,6 @@
 #include "game/elements/TFElementActor.h"
 
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFScript.h"
@@ -111,7 +112,7 @@ bool TFElementActor::SerializeScript(VXFile& file)
     }
     if (machine.IsBound() && !machine.SerializeVariables(&file))
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("actor script");
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
@@ -218,7 +219,7 @@ bool TFElementArrow::Serialize(VXFile& file)
                     file.Serialize(&pitchWord, 2) == VXFILE_OK;
     if (!ok)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("arrow");
         return false;
     }
     pitch = static_cast<i16>(pitchWord);
@@ -230,7 +231,7 @@ bool TFElementArrow::Serialize(VXFile& file)
     if ((!file.IsReading() || file.GetVersion() >= ArchiveImpactPendingAndWaspCount) &&
         file.Serialize(&impactPending, 1) != VXFILE_OK)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("arrow");
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "game/elements/TFElementFX.h"
 
+#include "game/campaign/TFSaveFields.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFShapePainter.h"
@@ -25,7 +26,7 @@ namespace
 
 bool EffectFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("effect");
     return false;
 }
 

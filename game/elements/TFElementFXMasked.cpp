@@ -1,5 +1,6 @@
 #include "game/elements/TFElementFXMasked.h"
 
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElementMobile.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -53,7 +54,7 @@ bool TFElementFXMasked::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFElementFXMasked") || file.Serialize(&speed, 4) != VXFILE_OK)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("masked effect");
         return false;
     }
     return TFElement::Serialize(file);

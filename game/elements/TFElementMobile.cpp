@@ -1,6 +1,7 @@
 #include "game/elements/TFElementMobile.h"
 
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementFXMasked.h"
 #include "game/elements/TFHitTestMode.h"
@@ -35,7 +36,7 @@ namespace
 
 bool MobileFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("mobile");
     return false;
 }
 
@@ -797,7 +798,7 @@ bool TFElementMobile::Serialize(VXFile& file)
     // Each carried effect has its one offset; a savegame holding another count is broken.
     if (file.IsReading() && count != carriedEffects.size())
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "mobile effect offsets do not match");
+        TFSaveFields::Refuse("mobile", "mobile effect offsets do not match");
         return false;
     }
     if (file.IsReading())
@@ -824,7 +825,7 @@ bool TFElementMobile::Serialize(VXFile& file)
     {
         if (!std::isfinite(offset.x) || !std::isfinite(offset.y))
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "mobile offset not finite");
+            TFSaveFields::Refuse("mobile", "mobile offset not finite");
             return false;
         }
         // The pick point was read as it stood when saved: only the shapes kept from the level
@@ -841,7 +842,7 @@ bool TFElementMobile::Serialize(VXFile& file)
     // Only the mobile's own set had its command data checked at load.
     if (file.IsReading() && (path->GetSetId() != ownSet || !path->GetSet() || path->GetCurrent() >= path->GetSet()->size()))
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "mobile waypoint set or index out of range");
+        TFSaveFields::Refuse("mobile", "mobile waypoint set or index out of range");
         return false;
     }
     u8 atWayPoint = currentWayPoint ? 1 : 0;
@@ -861,7 +862,7 @@ bool TFElementMobile::Serialize(VXFile& file)
             if (!currentWayPoint || (!none && (!data || offsetInData >= data->size() ||
                                                offsetInData + commandBytesLeft > data->size())))
             {
-                ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "mobile command offset outside its data");
+                TFSaveFields::Refuse("mobile", "mobile command offset outside its data");
                 return false;
             }
             commandOffset = none ? -1 : static_cast<i32>(offsetInData);
@@ -889,7 +890,7 @@ bool TFElementMobile::Serialize(VXFile& file)
         return MobileFailed(file);
     if (references != 0)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "mobile reference list not empty");
+        TFSaveFields::Refuse("mobile", "mobile reference list not empty");
         return false;
     }
     if (file.Serialize(&sources[0], 2) != VXFILE_OK || file.Serialize(&sources[1], 2) != VXFILE_OK ||
@@ -898,7 +899,7 @@ bool TFElementMobile::Serialize(VXFile& file)
         return MobileFailed(file);
     if (!std::isfinite(speed) || !std::isfinite(targetSpeed) || !std::isfinite(acceleration))
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "mobile speed not finite");
+        TFSaveFields::Refuse("mobile", "mobile speed not finite");
         return false;
     }
     if (!TFElement::Serialize(file))

@@ -1,6 +1,7 @@
 #include "game/elements/TFElementNet.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
@@ -37,7 +38,7 @@ constexpr u16 kMaxSavedCaught = 256;
 
 bool NetFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("net");
     return false;
 }
 
@@ -299,7 +300,7 @@ bool TFElementNet::Serialize(VXFile& file)
     {
         if (count > kMaxSavedCaught)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "too many caught walkers");
+            TFSaveFields::Refuse("net", "too many caught walkers");
             return false;
         }
         caught.clear();

@@ -1,6 +1,7 @@
 #include "game/elements/TFElementObject.h"
 
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFActionCode.h"
@@ -30,7 +31,7 @@ namespace
 {
 bool ObjectFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("object");
     return false;
 }
 

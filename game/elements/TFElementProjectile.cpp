@@ -1,6 +1,7 @@
 #include "game/elements/TFElementProjectile.h"
 
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
@@ -60,8 +61,14 @@ VXGeoPoint2D Projected(const VXGeoVector3D& v)
 
 bool ProjectileFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
+    return TFSaveFields(file).Failed("projectile");
+}
+
+// A point of a flight read from a savegame: finite, its ground point on the map.
+bool FlightPointOnMap(const char* field, const VXGeoVector3D& point)
+{
+    return TFSaveFields::CheckFinite(field, point.z) &&
+           TFSaveFields::CheckMapPoint(field, point.x, point.y - point.z);
 }
 
 // The flight parameters of an item kind: gravity per step, bounces, vertical restitution and
@@ -844,8 +851,7 @@ bool TFElementProjectile::Serialize(VXFile& file)
     {
         if (!std::isfinite(ox) || !std::isfinite(oy) || originLayer > 0xFFFF)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "launch origin out of range");
-            return false;
+            return TFSaveFields::Refuse("launch origin", "out of range");
         }
         launchOrigin.x = ox;
         launchOrigin.y = oy;
@@ -884,15 +890,22 @@ bool TFElementProjectile::Serialize(VXFile& file)
     {
         if (count > kMaxSavedFlightPoints)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "too many flight points");
-            return false;
+            return TFSaveFields::Refuse("flight point count", "too many flight points");
         }
         flightPoints.assign(count, TFFlightPoint());
     }
     for (TFFlightPoint& fp : flightPoints)
+    {
         if (file.Serialize(&fp.duration, 2) != VXFILE_OK || file.Serialize(&fp.impact, 1) != VXFILE_OK ||
             file.Serialize(&fp.material, 4) != VXFILE_OK || file.Serialize(&fp.point, 12) != VXFILE_OK)
             return ProjectileFailed(file);
+        // The projectile flies through these and leaves what it carries at the last.
+        if (reading && !FlightPointOnMap("flight point", fp.point))
+            return false;
+    }
+    if (reading && (!FlightPointOnMap("start point", startPoint) ||
+                    (withLast && !FlightPointOnMap("last point", lastPoint))))
+        return false;
     if (reading)
     {
         if (!withLast)

@@ -1,6 +1,7 @@
 #include "game/elements/TFElementPurse.h"
 
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/elements/TFElementCoin.h"
@@ -24,7 +25,7 @@ constexpr u32 kCoinPlacementTries = 7;
 
 bool PurseFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("purse");
     return false;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/engine/TFEngine.h"
@@ -33,7 +34,7 @@ u32 ScrollDifficulty()
 
 bool ScrollFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("scroll");
     return false;
 }
 } // namespace
@@ -236,7 +237,7 @@ bool TFElementScroll::Serialize(VXFile& file)
     // A savegame is outside input: only the four statuses exist.
     if (savedStatus > StatusReading)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "scroll status out of range");
+        TFSaveFields::Refuse("scroll", "scroll status out of range");
         return false;
     }
     status = savedStatus;

@@ -1,6 +1,7 @@
 #include "game/elements/TFElementTarget.h"
 
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFHitTestMode.h"
@@ -43,7 +44,7 @@ bool TargetScriptsEnabled()
 
 bool TargetFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("target");
     return false;
 }
 
@@ -498,7 +499,7 @@ bool TFElementTarget::Serialize(VXFile& file)
     // A savegame is outside input: only the three play modes exist.
     if (playMode != 0 && playMode != 1 && playMode != 8)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "target play mode out of range");
+        TFSaveFields::Refuse("target", "target play mode out of range");
         return false;
     }
     if (IsScriptBound() && TargetScriptsEnabled() && !machine.SerializeVariables(&file))
@@ -513,7 +514,7 @@ bool TFElementTarget::Serialize(VXFile& file)
             // Each reference takes at least four bytes of the file.
             if (count > file.GetSize() / 4)
             {
-                ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "too many linked effects");
+                TFSaveFields::Refuse("target", "too many linked effects");
                 return false;
             }
             linkedEffects.assign(count, nullptr);

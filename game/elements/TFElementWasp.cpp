@@ -2,6 +2,7 @@
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElementWaspNest.h"
@@ -24,7 +25,7 @@ constexpr u32 kSteerTries = 10;
 
 bool WaspFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("wasp");
     return false;
 }
 
@@ -239,7 +240,7 @@ bool TFElementWasp::Serialize(VXFile& file)
         target = dynamic_cast<TFElementActorHuman*>(targetSlot);
         if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z) || timer > 1000)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "wasp out of range");
+            TFSaveFields::Refuse("wasp", "wasp out of range");
             return false;
         }
     }

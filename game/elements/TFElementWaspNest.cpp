@@ -1,6 +1,7 @@
 #include "game/elements/TFElementWaspNest.h"
 
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElementWasp.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -68,12 +69,12 @@ bool TFElementWaspNest::Serialize(VXFile& file)
         return true;
     if (file.Serialize(&waspCount, 4) != VXFILE_OK)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("wasp nest");
         return false;
     }
     if (waspCount > kSwarmSize)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "more wasps than a swarm");
+        TFSaveFields::Refuse("wasp nest", "more wasps than a swarm");
         return false;
     }
     return true;

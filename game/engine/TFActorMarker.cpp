@@ -1,5 +1,6 @@
 #include "game/engine/TFActorMarker.h"
 
+#include "game/campaign/TFSaveFields.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
@@ -45,7 +46,7 @@ bool TFActorMarker::Serialize(VXFile& file)
 {
     if (file.IsReading() && !PeekClassSignature(file, "TFActorMarker", 7))
     {
-        ReportError(0, "TFActorMarker", __LINE__, "Serialize failed reason is %s", "no marker pulse");
+        TFSaveFields::Refuse("actor marker", "no marker pulse");
         return false;
     }
     if (!SerializeClassSignature(file, "TFActorMarker"))
@@ -56,7 +57,7 @@ bool TFActorMarker::Serialize(VXFile& file)
     if (file.Serialize(&phase, 4) != VXFILE_OK || file.Serialize(&grows, 1) != VXFILE_OK ||
         file.Serialize(&at, 2) != VXFILE_OK)
     {
-        ReportError(0, "TFActorMarker", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("actor marker");
         return false;
     }
     if (file.IsReading())
@@ -64,7 +65,7 @@ bool TFActorMarker::Serialize(VXFile& file)
         // The pulse has nine steps.
         if (at > 8 || grows > 1)
         {
-            ReportError(0, "TFActorMarker", __LINE__, "Serialize failed reason is %s", "a marker pulse that cannot be");
+            TFSaveFields::Refuse("actor marker", "a marker pulse that cannot be");
             return false;
         }
         lastPhase = phase;

@@ -1,9 +1,11 @@
 // The engine object: construction, the element lists and the element queries.
 
 #include "game/engine/TFEngine.h"
+
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
@@ -502,7 +504,7 @@ bool TFEngine::SerializeActorHandle(VXFile& file, TFElement** handle)
         serial = (*handle)->serial;
     if (file.Serialize(&serial, 4) != VXFILE_OK)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("level");
         return false;
     }
     if (file.IsReading())

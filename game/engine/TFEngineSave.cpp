@@ -9,6 +9,7 @@
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/campaign/TFSaveGuard.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
@@ -41,6 +42,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 // The running level's part of a savegame: what changed during play, in one fixed order, both
 // directions in one routine. The level itself was loaded from its files before a load.
@@ -55,24 +57,23 @@ constexpr u32 kParkedRequestBytes = 4 + 1 + 1 + 4 + 1 + 2 + 2 + 2 + 2 + 4 + 8 + 
 constexpr u32 kDirectoryBytes = 2 + 4;
 // Element code of a player character, whose directory entry carries its gang index.
 constexpr u16 kPCCode = 1;
+// The widest noise ring the display keeps: the loudest noise of the tables is 400, a sound
+// source's a few hundred.
+constexpr u32 kMaxNoiseRingRadius = 4000;
 
 u32 LevelBytesLeft(const VXFile& file)
 {
     return file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
 }
 
-bool LevelTransfer(VXFile& file, void* value, u32 size)
+bool LevelTransfer(VXFile& file, void* value, u32 size, const char* field = "level field")
 {
-    if (file.Serialize(value, size) == VXFILE_OK)
-        return true;
-    ReportError(0, "TFEngine", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
+    return TFSaveFields(file).Bytes(field, value, size);
 }
 
-bool LevelRefuse(const char* reason)
+bool LevelRefuse(const char* field, const char* reason)
 {
-    ReportError(0, "TFEngine", __LINE__, "Serialize failed reason is %s", reason);
-    return false;
+    return TFSaveFields::Refuse(field, reason);
 }
 
 // References read from a savegame resolve through an index of serials while the level is read.
@@ -83,6 +84,35 @@ struct ReadingSerialIndex
     ReadingSerialIndex(const ReadingSerialIndex&) = delete;
     ReadingSerialIndex& operator=(const ReadingSerialIndex&) = delete;
 };
+
+// A sword fight binds two humans both ways: a link to oneself, one given twice or one the
+// opponent does not hold back would have a fight step follow a fight that is not there.
+bool CheckFightLinks(const std::vector<TFElement*>& elements)
+{
+    std::vector<const TFElementActorHuman*> humans;
+    for (TFElement* element : elements)
+        if ((element->kind & 7) == ElementHuman && (element->kind & ElementClassMask) == ElementActor)
+            humans.push_back(static_cast<const TFElementActorHuman*>(element));
+    // What one human's record shows first, then what two records show together.
+    for (const TFElementActorHuman* human : humans)
+        for (size_t i = 0; i < human->links.size(); ++i)
+        {
+            if (human->links[i].opponent == human)
+                return TFSaveFields::Refuse("fight link", "a fight link to himself");
+            for (size_t k = 0; k < i; ++k)
+                if (human->links[k].opponent == human->links[i].opponent)
+                    return TFSaveFields::Refuse("fight link", "one opponent linked twice");
+        }
+    for (const TFElementActorHuman* human : humans)
+        for (const TFFightLink& link : human->links)
+        {
+            const std::vector<TFFightLink>& back = link.opponent->links;
+            if (std::none_of(back.begin(), back.end(),
+                             [&](const TFFightLink& other) { return other.opponent == human; }))
+                return TFSaveFields::Refuse("fight link", "a fight link the opponent does not hold");
+        }
+    return true;
+}
 
 template <typename T> void Put(u8* block, u32 at, const T& value)
 {
@@ -139,15 +169,15 @@ bool TFEngine::SerializeCameraBlock(VXFile& file)
         std::memcpy(scrollSpeedY, block + 152, 128);
         // A scroll step past the speed tables would read outside them.
         if (scrollStepX >= std::size(scrollSpeedX) || scrollStepY >= std::size(scrollSpeedY))
-            return LevelRefuse("a scroll step past the speed tables");
+            return LevelRefuse("scroll step", "past the speed tables");
         Get(block, 280, zoomLevel);
         // A zoom level past the three would index past the table.
         if (zoomLevel > 2)
-            return LevelRefuse("a zoom level the camera does not have");
+            return LevelRefuse("zoom level", "a zoom level the camera does not have");
         // The three zoom factors are the camera's own and never change: other ones would place the
         // view by a scale that no zoom step gives.
         if (std::memcmp(zoomLevels, block + 284, sizeof zoomLevels) != 0)
-            return LevelRefuse("zoom factors the camera does not have");
+            return LevelRefuse("zoom factors", "zoom factors the camera does not have");
         Get(block, 296, zoomFocusOffset.x);
         Get(block, 300, zoomFocusOffset.y);
         Get(block, 304, zoomClampOffset.x);
@@ -173,7 +203,7 @@ bool TFEngine::SerializeElementList(VXFile& file, TFIndexedList<TFElement*>& lis
         return true;
     }
     if (count > LevelBytesLeft(file) / 4)
-        return LevelRefuse("a list longer than the savegame");
+        return LevelRefuse("element list count", "a list longer than the savegame");
     list.Clear();
     for (u32 i = 0; i < count; ++i)
     {
@@ -316,11 +346,12 @@ bool TFEngine::SerializeElements(VXFile& file)
     if (!LevelTransfer(file, &count, 4))
         return false;
     if (count > LevelBytesLeft(file) / (2 * kDirectoryBytes))
-        return LevelRefuse("more elements than the savegame holds");
+        return LevelRefuse("element count", "more elements than the savegame holds");
     // Rebuilding an element draws a serial and an obstacle line id: the counters go back to
     // the saved game's, so that what is made next gets the numbers it got in the game that saved.
     const u32 savedSerialCounter = TFElement::SerialCounter();
     const u32 savedLineCounter = TFObstacleLine::GetIdCounter();
+    std::unordered_set<u32> listed, bodies;
     for (u32 i = 0; i < count; ++i)
     {
         TFElement* element = nullptr;
@@ -329,6 +360,9 @@ bool TFEngine::SerializeElements(VXFile& file)
         i32 gangIndex = -1;
         if (!SerializeDirectoryEntry(file, element, code, serial, gangIndex))
             return false;
+        // One element listed twice would get two bodies and leave another with none.
+        if (!listed.insert(serial).second)
+            return LevelRefuse("element serial", "an element listed twice");
         if (TFElement::FindElementBySerial(serial, allElements.items))
             continue;
         TFElement* made = serial >= serialAtLoad ? BuildSavedElement(code, gangIndex) : nullptr;
@@ -343,6 +377,10 @@ bool TFEngine::SerializeElements(VXFile& file)
     }
     TFElement::SerialCounter() = savedSerialCounter;
     TFObstacleLine::SetIdCounter(savedLineCounter);
+    // The level's elements stay in the list for the whole mission: each was saved, and one the
+    // directory leaves out would play on from another moment.
+    if (listed.size() != allElements.items.size())
+        return LevelRefuse("element count", "an element of the level without its directory entry");
     for (u32 i = 0; i < count; ++i)
     {
         TFElement* element = nullptr;
@@ -353,7 +391,9 @@ bool TFEngine::SerializeElements(VXFile& file)
             return false;
         TFElement* target = TFElement::FindElementBySerial(serial, allElements.items);
         if (!target)
-            return LevelRefuse("an element body without its directory entry");
+            return LevelRefuse("element serial", "an element body without its directory entry");
+        if (!bodies.insert(serial).second)
+            return LevelRefuse("element serial", "a second body for one element");
         if (!target->Serialize(file))
             return false;
         // A PC of the level that was available is announced to the interface again.
@@ -385,7 +425,7 @@ bool TFEngine::SerializeParkedRequests(VXFile& file)
     if (file.IsReading())
     {
         if (count > LevelBytesLeft(file) / kParkedRequestBytes)
-            return LevelRefuse("more path requests than the savegame holds");
+            return LevelRefuse("path request count", "more path requests than the savegame holds");
         for (TFPathRequest* request : parkedPathRequests)
             delete request;
         parkedPathRequests.Clear();
@@ -436,7 +476,7 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
     // them a loaded walk would set off toward the map's corner, a climb would end where the
     // level began, and a walker would step on the ground of its level start.
     if (file.IsReading() && !PeekClassSignature(file, "TFMotionState", 4))
-        return LevelRefuse("no motion states");
+        return LevelRefuse("signature", "no motion states");
     if (!SerializeClassSignature(file, "TFMotionState"))
         return false;
     u32 count = 0;
@@ -447,7 +487,14 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
     constexpr u32 kMotionBytes = 4 + (4 * 4 + 1 + 2) + (4 + 8 * 1 + 2 + 4 + 1) + 8 + 4 +
                                  (12 + 8 + 8 + 8 + 8 + 12 + 12 + 8 + 8 + 17);
     if (file.IsReading() && count > LevelBytesLeft(file) / kMotionBytes)
-        return LevelRefuse("more motion states than the savegame holds");
+        return LevelRefuse("motion state count", "more motion states than the savegame holds");
+    // Each element with a sprite gets exactly one: one without would walk from its level start.
+    u32 sprites = 0;
+    for (TFElement* element : allElements.items)
+        sprites += element->GetSprite() ? 1 : 0;
+    if (file.IsReading() && count != sprites)
+        return LevelRefuse("motion state count", "not one motion state for each element");
+    std::unordered_set<u32> moved;
     auto next = allElements.items.begin();
     for (u32 i = 0; i < count; ++i)
     {
@@ -466,7 +513,9 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
         {
             element = TFElement::FindElementBySerial(serial, allElements.items);
             if (!element || !element->GetSprite())
-                return LevelRefuse("a motion state of no element");
+                return LevelRefuse("motion state serial", "a motion state of no element");
+            if (!moved.insert(serial).second)
+                return LevelRefuse("motion state serial", "a second motion state for one element");
         }
         TFPositionInterface& p = element->GetPlacement();
         auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
@@ -489,7 +538,16 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
             !p.destination.Serialize(file) || !p.nextPoint.Serialize(file) || !p.spriteVector3D.Serialize(file) ||
             !p.worldDirection.Serialize(file) || !p.mapDirection.Serialize(file) || !p.vector48.Serialize(file) ||
             !p.progressBox.Serialize(file))
-            return LevelRefuse("a motion state cut short");
+            return LevelRefuse("motion state points", "a motion state cut short");
+        // A walk heads for these: a number that is none walks its element nowhere.
+        if (file.IsReading() && (!TFSaveFields::CheckFinite("motion destination", p.destination.x) ||
+                                 !TFSaveFields::CheckFinite("motion destination", p.destination.y) ||
+                                 !TFSaveFields::CheckFinite("motion next point", p.nextPoint.x) ||
+                                 !TFSaveFields::CheckFinite("motion next point", p.nextPoint.y) ||
+                                 !TFSaveFields::CheckFinite("motion point", p.spritePoint3D.x) ||
+                                 !TFSaveFields::CheckFinite("motion point", p.spritePoint3D.y) ||
+                                 !TFSaveFields::CheckFinite("motion point", p.spritePoint3D.z)))
+            return false;
         if (file.IsReading())
             p.followedPosition = p.followed && p.followed->GetSprite() ? &p.followed->GetPlacement() : nullptr;
     }
@@ -514,7 +572,7 @@ bool TFEngine::SerializeGroundReferences(VXFile& file, TFPositionInterface& p)
         TFSector* read[2] = {};
         for (int i = 0; i < 2; ++i)
             if (!grid.SectorFromSaveId(sectors[i], read[i]))
-                return LevelRefuse("a sector the level does not have");
+                return LevelRefuse("sector", "a sector the level does not have");
         p.sector = read[0];
         p.secondSector = read[1];
     }
@@ -532,7 +590,7 @@ bool TFEngine::SerializeGroundReferences(VXFile& file, TFPositionInterface& p)
     if (file.IsReading())
     {
         if ((floor != 65535 && floor >= floors.size()) || (door != 65535 && door >= doors.size()))
-            return LevelRefuse("a floor or door the level does not have");
+            return LevelRefuse("floor or door", "a floor or door the level does not have");
         // The point was read as it stood on that floor: taking the floor moves nothing.
         p.carrier = floor == 65535 ? nullptr : floors[floor];
         p.carrierPlane = p.carrier ? &p.carrier->topPlane : nullptr;
@@ -583,7 +641,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
         return false;
     // The view is only ever drawn at one of the zoom factors.
     if (reading && std::find(std::begin(zoomLevels), std::end(zoomLevels), zoom) == std::end(zoomLevels))
-        return LevelRefuse("a zoom the camera does not have");
+        return LevelRefuse("zoom", "a zoom the camera does not have");
     cameraMoveTarget.Serialize(file);
     if (!io(&cameraMoveFixedSpeed, 2) || !io(&cameraMoveSpeed, 4) || !io(&cameraMoveStep, 2) ||
         !io(&cameraTargetZoom, 4) || !io(&previousZoom, 4) || !SerializeCameraBlock(file))
@@ -609,9 +667,14 @@ bool TFEngine::SerializeLevel(VXFile& file)
     // that saved. Older savegames keep what the level set.
     if (!reading || v >= ArchiveScriptSetValues)
     {
-        if (!io(&followLastPoint.x, 4) || !io(&followLastPoint.y, 4) || !io(&followVelocity.x, 4) ||
-            !io(&followVelocity.y, 4) || !io(&followFrames, 2) || !io(&victoryCheckRequested, 1) ||
-            !io(&debriefingId, 4) || !io(&sightRange, 2))
+        // The follow moves the view origin by these: a number that is none would leave the view
+        // nowhere for the rest of the mission.
+        TFSaveFields fields(file);
+        if (!fields.Coordinate("follow point", followLastPoint.x) ||
+            !fields.Coordinate("follow point", followLastPoint.y) ||
+            !fields.Coordinate("follow velocity", followVelocity.x) ||
+            !fields.Coordinate("follow velocity", followVelocity.y) || !io(&followFrames, 2) ||
+            !io(&victoryCheckRequested, 1) || !io(&debriefingId, 4) || !io(&sightRange, 2))
             return false;
     }
     // The debug displays the console switched on, and the free view cone's eye that the scroll
@@ -630,7 +693,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
             if (!io(on, 1))
                 return false;
             if (reading && *on > 1)
-                return LevelRefuse("a display switch neither on nor off");
+                return LevelRefuse("display switch", "neither on nor off");
         }
         float* const cone[] = {&freeShadowEye.x, &freeShadowEye.y, &freeShadowEye.z,
                                &freeShadowParams.direction.x, &freeShadowParams.direction.y};
@@ -639,7 +702,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
             if (!io(value, 4))
                 return false;
             if (reading && !std::isfinite(*value))
-                return LevelRefuse("a free view cone off the map's numbers");
+                return LevelRefuse("free view cone", "off the map's numbers");
         }
     }
     else
@@ -658,7 +721,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (!io(&this->pointer.x, 4) || !io(&this->pointer.y, 4))
             return false;
         if (reading && (!std::isfinite(this->pointer.x) || !std::isfinite(this->pointer.y)))
-            return LevelRefuse("a pointer off the screen's numbers");
+            return LevelRefuse("pointer", "off the screen's numbers");
         u32 rings = static_cast<u32>(std::min(recordedNoises.size(), noiseAges.size()));
         if (!io(&rings, 4))
             return false;
@@ -666,7 +729,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (reading)
         {
             if (rings > LevelBytesLeft(file) / kRingBytes)
-                return LevelRefuse("more noise rings than the savegame holds");
+                return LevelRefuse("noise ring count", "more noise rings than the savegame holds");
             recordedNoises.assign(rings, {});
             noiseAges.assign(rings, 0);
         }
@@ -678,7 +741,10 @@ bool TFEngine::SerializeLevel(VXFile& file)
             std::memcpy(&x, &recordedNoises[i][0], 4);
             std::memcpy(&y, &recordedNoises[i][1], 4);
             if (reading && (!std::isfinite(x) || !std::isfinite(y)))
-                return LevelRefuse("a noise ring off the map's numbers");
+                return LevelRefuse("noise ring point", "off the map's numbers");
+            // A ring spreads to its radius and goes: one far past any noise would be drawn for good.
+            if (reading && (recordedNoises[i][5] & 0xFFFF) > kMaxNoiseRingRadius)
+                return LevelRefuse("noise ring radius", "wider than any noise");
         }
     }
     else
@@ -703,7 +769,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (!io(&off, 1))
             return false;
         if (reading && off != 0)
-            return LevelRefuse("sound state for a game without sound");
+            return LevelRefuse("sound", "sound state for a game without sound");
     }
     record("messenger");
     if (messenger && !messenger->Serialize(file))
@@ -727,7 +793,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     }
     record("paths");
     if (!hikingGuide.Serialize(file))
-        return LevelRefuse("Serialization of pathes failed!");
+        return LevelRefuse("paths", "the hiking guide cannot be read");
     record("spare projectile");
     if (!SerializeSpareProjectile(file))
         return false;
@@ -760,7 +826,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     {
         const u32 skip = v < ArchiveShorterTitbitTail ? 16 + 38 : 16;
         if (LevelBytesLeft(file) < skip || file.Seek(static_cast<i32>(skip), 1) != VXFILE_OK)
-            return LevelRefuse("an old savegame cut short");
+            return LevelRefuse("old tail", "an old savegame cut short");
     }
     record("script variables");
     if (scriptsEnabled && scriptMachine.IsBound() && !scriptMachine.SerializeVariables(&file))
@@ -774,7 +840,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (reading)
         {
             if (count > TFScriptGlobals::kMaxWords || count > LevelBytesLeft(file) / 4)
-                return LevelRefuse("more script globals than a level keeps");
+                return LevelRefuse("script global count", "more script globals than a level keeps");
             words.assign(count, 0);
         }
         if (count != 0 && !io(words.data(), count * 4))
@@ -788,7 +854,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (reading)
         {
             if (count > LevelBytesLeft(file) / 4)
-                return LevelRefuse("more delays than the savegame holds");
+                return LevelRefuse("delay count", "more delays than the savegame holds");
             delayedElements.assign(count, nullptr);
         }
         for (TFSequenceElementGeneric*& element : delayedElements)
@@ -861,7 +927,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     }
     record("TFRandom");
     if (reading && !PeekClassSignature(file, "TFRandom", 4))
-        return LevelRefuse("no random state");
+        return LevelRefuse("random state", "no random state");
     if (!SerializeClassSignature(file, "TFRandom"))
         return false;
     u32 randomState = TFRandom::GetState();
@@ -896,7 +962,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     // the stream as it is; anything else after the marker is a damaged file.
     record("TFHeardRandom");
     if (reading && file.GetPosition() < file.GetSize() && !PeekClassSignature(file, "TFHeardRandom", 4))
-        return LevelRefuse("no heard random state");
+        return LevelRefuse("heard random state", "no heard random state");
     if (!reading || file.GetPosition() < file.GetSize())
     {
         if (!SerializeClassSignature(file, "TFHeardRandom"))
@@ -907,6 +973,10 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (reading)
             TFRandom::SeedHeard(heardState);
     }
+    // What no single field shows, now that every record is read.
+    record("elements");
+    if (reading && !CheckFightLinks(allElements.items))
+        return false;
 
     viewBufferValid = 0;
     lightningBolts.clear();

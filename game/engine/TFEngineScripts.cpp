@@ -2,14 +2,16 @@
 // the level's "StartUp" class and the scripts' location table.
 
 #include "game/elements/TFElement.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFWaypointScript.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFLocation.h"
 #include "game/world/TFSectorScript.h"
-#include "VXLibNG/ReportError.h"
-#include "VXLibNG/VXFile.h"
 
 #include <unordered_map>
 
@@ -55,7 +57,7 @@ bool Move(VXFile& file, void* value, u32 size)
 {
     if (file.Serialize(value, size) == VXFILE_OK)
         return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("level scripts");
     return false;
 }
 

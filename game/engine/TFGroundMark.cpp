@@ -1,5 +1,6 @@
 #include "game/engine/TFGroundMark.h"
 
+#include "game/campaign/TFSaveFields.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
@@ -17,7 +18,7 @@ namespace
 
 bool MarkFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("ground mark");
     return false;
 }
 

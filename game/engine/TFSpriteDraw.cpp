@@ -1,5 +1,6 @@
 // TFSprite: decoding into the sprite's surface, masks, outline, click test and saving.
 
+#include "game/campaign/TFSaveFields.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteLevel.h"
@@ -695,7 +696,7 @@ bool TFSprite::Serialize(VXFile& file)
     const bool reading = file.IsReading();
     auto failed = [&]
     {
-        ReportError(0, kSource, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("sprite");
         return false;
     };
     auto io = [&](void* p, u32 n) { return file.Serialize(p, n) == VXFILE_OK; };
@@ -788,12 +789,27 @@ bool TFSprite::SerializePosition(VXFile& file)
     bool ok = p.worldPoint.Serialize(file) && p.drawOffset.Serialize(file);
     ok = ok && file.Serialize(&p.direction, 2) == VXFILE_OK && file.Serialize(&p.targetDirection, 2) == VXFILE_OK &&
          file.Serialize(&p.layer, 2) == VXFILE_OK && p.velocity.Serialize(file);
-    if (ok && file.IsReading())
+    if (!ok)
+        return TFSaveFields(file).Failed("position");
+    if (file.IsReading())
     {
+        // The world point is where the element is drawn, heard and walked from: a point that is
+        // no number or lies off the map, or a layer the level lacks, would play on with an
+        // element nowhere (65535 is a thing in flight, above every layer).
+        const VXGeoVector3D& w = p.worldPoint;
+        if (!TFSaveFields::CheckFinite("position height", w.z) ||
+            !TFSaveFields::CheckMapPoint("position", w.x, w.y - w.z) ||
+            !TFSaveFields::CheckFinite("draw offset", p.drawOffset.x) ||
+            !TFSaveFields::CheckFinite("draw offset", p.drawOffset.y) ||
+            !TFSaveFields::CheckFinite("velocity", p.velocity.x) ||
+            !TFSaveFields::CheckFinite("velocity", p.velocity.y) ||
+            !TFSaveFields::CheckFinite("velocity", p.velocity.z) ||
+            (p.layer != 65535 && !TFSaveFields::CheckLayer("layer", p.layer)))
+            return false;
         p.direction &= 15;
         p.targetDirection &= 15;
         p.positionFlags = TFPositionInterface::kWorldValid;
         p.Validate();
     }
-    return ok;
+    return true;
 }

@@ -2,6 +2,8 @@
 // savegame record. Drawing is in TFTitbitsDraw.cpp.
 
 #include "game/engine/TFTitbits.h"
+
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFPosture.h"
 
 #include "game/campaign/TFCharacterProfile.h"
@@ -64,7 +66,7 @@ bool TitbitTransfer(VXFile& file, void* field, u32 size)
 
 bool TitbitFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("titbit");
     return false;
 }
 

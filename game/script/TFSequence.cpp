@@ -1,15 +1,16 @@
 #include "game/script/TFSequence.h"
 
-#include "game/script/TFSequenceElementDamage.h"
-#include "game/script/TFSequenceElementGeneric.h"
-#include "game/script/TFSequenceElementMovement.h"
-#include "game/script/TFSequenceElement.h"
-#include "game/script/TFSequenceManager.h"
-#include "game/script/TFSequenceReferences.h"
-#include "game/script/TFSequenceElementTarget.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/script/TFSequenceReferences.h"
 
 namespace
 {
@@ -132,7 +133,7 @@ bool TFSequence::Serialize(VXFile& file, bool inManager)
         elements.clear();
         if (!R::CountFits(file, count, kMinElementBytes))
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "element count beyond the file");
+            TFSaveFields::Refuse("sequence", "element count beyond the file");
             return false;
         }
     }
@@ -163,7 +164,7 @@ bool TFSequence::Serialize(VXFile& file, bool inManager)
         return true;
     if (nextIndex > elements.size() || levelRemaining > elements.size() || runningCount > elements.size())
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "sequence counters beyond its elements");
+        TFSaveFields::Refuse("sequence", "sequence counters beyond its elements");
         return false;
     }
     if (!inManager)

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFElement.h"
@@ -408,7 +409,7 @@ bool TFSequenceElement::Serialize(VXFile& file, bool withLinks)
         return false;
     if (state == 1 || state > ElementStateCancelled)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "unknown sequence element state");
+        TFSaveFields::Refuse("sequence element", "unknown sequence element state");
         return false;
     }
     if (file.GetVersion() >= ArchiveScriptedSequenceElement)
@@ -436,7 +437,7 @@ bool TFSequenceElement::Serialize(VXFile& file, bool withLinks)
         DeleteOrders();
         if (!R::CountFits(file, count, kMinOrderBytes))
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "order count beyond the file");
+            TFSaveFields::Refuse("sequence element", "order count beyond the file");
             return false;
         }
         for (u32 i = 0; i < count; ++i)

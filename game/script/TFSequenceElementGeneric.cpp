@@ -1,8 +1,9 @@
 #include "game/script/TFSequenceElementGeneric.h"
 
-#include "game/script/TFSequenceReferences.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveFields.h"
+#include "game/script/TFSequenceReferences.h"
 
 #include <cstring>
 
@@ -153,7 +154,7 @@ bool TFSequenceElementGeneric::Serialize(VXFile& file, bool withLinks)
         parameters.clear();
         if (!R::CountFits(file, count, 4))
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "parameter count beyond the file");
+            TFSaveFields::Refuse("sequence element", "parameter count beyond the file");
             return false;
         }
     }

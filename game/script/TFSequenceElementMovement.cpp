@@ -2,6 +2,7 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFOrderCode.h"
@@ -396,7 +397,7 @@ bool TFSequenceElementMovement::Serialize(VXFile& file, bool withLinks)
         static u32 depth = 0;
         if (depth >= kMaxHeldDepth)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "held sequences nested too deep");
+            TFSaveFields::Refuse("movement", "held sequences nested too deep");
             return false;
         }
         ++depth;

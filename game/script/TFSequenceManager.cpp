@@ -1,14 +1,16 @@
 #include "game/script/TFSequenceManager.h"
 
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFOrder.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceReferences.h"
-#include "VXLibNG/ReportError.h"
-#include "VXLibNG/VXFile.h"
-#include "VXLibNG/VXSerialize.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace
 {
@@ -191,7 +193,7 @@ bool TFSequenceManager::SerializeContents(VXFile& file)
     {
         if (!R::CountFits(file, count, kMinSequenceBytes))
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "sequence count beyond the file");
+            TFSaveFields::Refuse("sequences", "sequence count beyond the file");
             return false;
         }
         for (u32 i = 0; i < count; ++i)
@@ -202,6 +204,13 @@ bool TFSequenceManager::SerializeContents(VXFile& file)
                 return false;
         }
         TFOrder::SerialCounter() = savedOrderSerial;
+        // References name sequence elements by id: one given twice would send the actions of one
+        // element to another's actor.
+        std::unordered_set<u32> ids;
+        for (const TFSequence* sequence : runningSequences)
+            for (const TFSequenceElement* element : sequence->elements)
+                if (!ids.insert(element->id).second)
+                    return TFSaveFields::Refuse("sequence element id", "an id given twice");
     }
     else
         for (TFSequence* sequence : runningSequences)
@@ -214,7 +223,7 @@ bool TFSequenceManager::SerializeContents(VXFile& file)
     {
         if (!R::CountFits(file, pending, 4))
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "pending count beyond the file");
+            TFSaveFields::Refuse("sequences", "pending count beyond the file");
             return false;
         }
         for (u32 i = 0; i < pending; ++i)
@@ -244,9 +253,7 @@ bool TFSequenceManager::SerializeLiveElement(VXFile& file, TFSequenceElement** e
     if (id == kNone)
         return true;
     *element = FindElement(id);
-    if (!*element)
-        ReportError(1, __FILE__, __LINE__, "GENERALMOBILMACHUNG ! Trying to serialize an unknown sequence element !");
-    return true;
+    return *element || TFSaveFields::Refuse("pending element id", "names no sequence element");
 }
 
 bool TFSequenceManager::SerializeOrderSerial(VXFile& file, TFOrder** order)

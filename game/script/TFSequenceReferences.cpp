@@ -1,18 +1,19 @@
 #include "game/script/TFSequenceReferences.h"
 
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElement.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFGridLayer.h"
 #include "game/world/TFPassage.h"
 #include "game/world/TFSector.h"
-#include "VXLibNG/ReportError.h"
-#include "VXLibNG/VXFile.h"
 
 bool TFSequenceReferences::Transfer(VXFile& file, void* field, u32 size)
 {
     if (file.Serialize(field, size) == VXFILE_OK)
         return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("sequence field");
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/world/TFHikingGuide.h"
 #include "game/world/TFWayPoint.h"
@@ -72,7 +73,7 @@ bool TFWaypointScript::SerializeFor(const TFWayPoint* waypoint, VXFile& file)
         return true;
     if (script->machine.SerializeVariables(&file))
         return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("waypoint script");
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
 
@@ -22,7 +23,7 @@ bool TFArcheryPath::Serialize(VXFile& file)
 {
     if (file.Serialize(&shooting, 1) != VXFILE_OK)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("archery path");
         return false;
     }
     return true;

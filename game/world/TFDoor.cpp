@@ -4,6 +4,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
 #include "game/world/TFPassageUser.h"
@@ -158,14 +159,14 @@ bool TFDoor::Serialize(VXFile& file)
     ok = ok && file.Serialize(&words[0], 2) == VXFILE_OK && file.Serialize(&words[1], 2) == VXFILE_OK;
     if (!ok)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("door");
         return false;
     }
     // A door is shut (0), open (1) or opening (2): any other word is a damaged savegame and is
     // refused before the door takes it.
     if (file.IsReading() && (words[0] > kLastDoorState || words[1] > kLastDoorState))
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a door state the game does not know");
+        TFSaveFields::Refuse("door", "a door state the game does not know");
         return false;
     }
     state1 = words[0];

@@ -3,6 +3,7 @@
 
 #include "game/world/TFFastFindGrid.h"
 
+#include "game/campaign/TFSaveFields.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFMask.h"
 #include "game/world/TFPatch.h"
@@ -35,7 +36,7 @@ bool TFFastFindGrid::SerializePatchPointer(VXFile& file, TFPatch*& patch)
     }
     if (file.Serialize(&value, 2) != VXFILE_OK)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("patch");
         return false;
     }
     if (file.IsReading())

@@ -1,4 +1,6 @@
 #include <algorithm>
+
+#include "game/campaign/TFSaveFields.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFGridLayer.h"
@@ -19,7 +21,7 @@ bool Transfer(VXFile& file, u16& value)
 {
     if (file.Serialize(&value, 2) == VXFILE_OK)
         return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("grid reference");
     return false;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElement.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFGridLayer.h"
@@ -26,18 +27,14 @@ constexpr u16 kNoSector = 65535, kFallbackSector = 65534;
 // A repulsive point's record and its layer.
 constexpr u32 kRepulsivePointBytes = 49 + 2;
 
-bool GridTransfer(VXFile& file, void* value, u32 size)
+bool GridTransfer(VXFile& file, void* value, u32 size, const char* field = "grid field")
 {
-    if (file.Serialize(value, size) == VXFILE_OK)
-        return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
+    return TFSaveFields(file).Bytes(field, value, size);
 }
 
-bool GridRefuse(const char* reason)
+bool GridRefuse(const char* field, const char* reason)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", reason);
-    return false;
+    return TFSaveFields::Refuse(field, reason);
 }
 
 u32 BytesLeft(const VXFile& file)
@@ -90,7 +87,7 @@ bool TFFastFindGrid::SerializeSightObstaclePointer(VXFile& file, TFSightObstacle
 bool TFFastFindGrid::Serialize(VXFile& file)
 {
     if (file.IsReading() && !PeekClassSignature(file, "TFFastFindGrid", 0))
-        return GridRefuse("not the grid's record");
+        return GridRefuse("signature", "not the grid's record");
     if (!SerializeClassSignature(file, "TFFastFindGrid"))
         return false;
     const u16 layers = m_layers ? m_layerCount : 0;
@@ -135,9 +132,9 @@ bool TFFastFindGrid::Serialize(VXFile& file)
         if (!GridTransfer(file, &flag, 1) || !GridTransfer(file, &count, 2))
             return false;
         if (count > BytesLeft(file) / 8)
-            return GridRefuse("an old block longer than the savegame");
+            return GridRefuse("old block", "longer than the savegame");
         if (file.Seek(static_cast<i32>(count) * 8, 1) != VXFILE_OK)
-            return GridRefuse("an old block longer than the savegame");
+            return GridRefuse("old block", "longer than the savegame");
     }
     u32 count = static_cast<u32>(m_repulsivePoints.size());
     if (!GridTransfer(file, &count, 4))
@@ -145,7 +142,7 @@ bool TFFastFindGrid::Serialize(VXFile& file)
     if (file.IsReading())
     {
         if (count > BytesLeft(file) / kRepulsivePointBytes)
-            return GridRefuse("more repulsive points than the savegame holds");
+            return GridRefuse("repulsive point count", "more than the savegame holds");
         // Building the records must not spend ids: the level save restored the counter.
         const u32 nextId = TFObstacleLine::GetIdCounter();
         m_repulsivePoints.assign(count, TFObstacleLine());
@@ -154,7 +151,8 @@ bool TFFastFindGrid::Serialize(VXFile& file)
     }
     for (u32 i = 0; i < count; ++i)
     {
-        if (!m_repulsivePoints[i].Serialize(file) || !GridTransfer(file, &m_repulsiveLayers[i], 2))
+        if (!m_repulsivePoints[i].Serialize(file) ||
+            !TFSaveFields(file).Layer("repulsive point layer", m_repulsiveLayers[i]))
             return false;
     }
     return true;
@@ -173,7 +171,7 @@ bool TFFastFindGrid::SerializeEmergencyBoxes(VXFile& file)
     if (!GridTransfer(file, &count, 4))
         return false;
     if (file.IsReading() && count > BytesLeft(file) / kBoxBytes)
-        return GridRefuse("more emergency boxes than the savegame holds");
+        return GridRefuse("emergency box count", "more than the savegame holds");
     boxes.resize(count);
     for (u16& index : boxes)
     {
@@ -185,7 +183,7 @@ bool TFFastFindGrid::SerializeEmergencyBoxes(VXFile& file)
             continue;
         area = index < m_sectors.size() ? dynamic_cast<TFSectorMotionArea*>(m_sectors[index]) : nullptr;
         if (!area || !std::isfinite(value))
-            return GridRefuse("an emergency box that is no motion area of the level");
+            return GridRefuse("emergency box", "no motion area of the level");
         area->ForceEmergencyBox(value);
     }
     return true;

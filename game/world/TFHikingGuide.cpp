@@ -4,6 +4,7 @@
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
@@ -103,6 +104,6 @@ bool TFHikingGuide::Serialize(VXFile& file)
         for (const auto& w : *set)
             ok = w->Serialize(file) && ok;
     if (!ok)
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("path");
     return ok;
 }

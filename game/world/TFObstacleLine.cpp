@@ -2,6 +2,7 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveFields.h"
 
 #include <cmath>
 
@@ -86,6 +87,6 @@ bool TFObstacleLine::Serialize(VXFile& file)
                     io(&inner, 4) && io(&id, 4) && io(&repel[0], 1) && io(&repel[1], 1) && io(&repel[2], 1) &&
                     io(&repel[3], 1);
     if (!ok)
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("obstacle line");
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "game/world/TFPatch.h"
 
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
 #include "game/engine/TFEngine.h"
@@ -28,7 +29,7 @@ constexpr int kMaxLinks = 16;
 
 bool PatchFailed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("patch");
     return false;
 }
 

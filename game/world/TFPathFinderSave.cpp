@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElement.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/script/TFSequenceReferences.h"
@@ -15,7 +16,7 @@ constexpr u32 kRequestBytes = 4 + 1 + 1 + 4 + 1 + 2 + 2 + 2 + 2 + 8 + 8 + 4 + 4 
 
 bool Failed(VXFile& file)
 {
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("path request");
     return false;
 }
 

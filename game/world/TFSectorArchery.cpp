@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/world/TFArcheryPath.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
@@ -42,7 +43,7 @@ bool TFSectorArchery::Serialize(VXFile& file)
     bool ok = SerializeClassSignature(file, "TFSectorArchery") && file.Serialize(&saved, 2) == VXFILE_OK;
     if (!ok)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("archery sector");
         return false;
     }
     for (auto& path : paths)

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/world/TFBuildingType.h"
@@ -127,6 +128,6 @@ bool TFSectorBuilding::Serialize(VXFile& file)
     if (ok && (!file.IsReading() || file.GetVersion() >= ArchiveScriptSetValues))
         ok = file.Serialize(&active, 1) == VXFILE_OK;
     if (!ok)
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("building");
     return ok;
 }

@@ -3,12 +3,13 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
 
 bool TFSectorDoor::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFSectorDoor") || file.Serialize(&active, 1) != VXFILE_OK)
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("door sector");
         return false;
     }
     return true;

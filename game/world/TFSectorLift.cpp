@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElement.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
@@ -125,7 +126,7 @@ bool TFSectorLift::Serialize(VXFile& file)
                     file.Serialize(&riders, 2) == VXFILE_OK && file.Serialize(&callB, 1) == VXFILE_OK &&
                     file.Serialize(&callA, 1) == VXFILE_OK && file.Serialize(&holdTimer, 4) == VXFILE_OK;
     if (!ok)
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("lift");
     // Counts from a savegame are outside input: a negative PC count is none.
     if (pcRiders < 0)
         pcRiders = 0;

@@ -1,11 +1,12 @@
 #include "game/world/TFSeekPoint.h"
 
-#include "game/campaign/TFRandom.h"
-#include "game/engine/TFEngine.h"
-#include "game/world/TFSeekLocation.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
+#include "game/engine/TFEngine.h"
+#include "game/world/TFSeekLocation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ bool SeekPointTransfer(VXFile& file, void* data, u32 size)
 {
     if (file.Serialize(data, size) >= 0)
         return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    TFSaveFields(file).Failed("seek point");
     return false;
 }
 
@@ -116,7 +117,7 @@ bool TFSeekPoint::SerializeAllData(VXFile& file)
         // Each direction takes two bytes: a count the file cannot hold is a broken savegame.
         if (count > (file.GetSize() - std::min(file.GetSize(), file.GetPosition())) / 2)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "seek point directions past the end");
+            TFSaveFields::Refuse("seek point", "seek point directions past the end");
             return false;
         }
         directions.clear();

@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXGeoVector2D.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/engine/TFShapePainter.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
@@ -257,7 +258,7 @@ bool TFSightObstacle::Serialize(VXFile& file)
     ok = ok && topPlane.Serialize(file) && bottomPlane.Serialize(file) && box3D.Serialize(file) &&
          groundBox.Serialize(file) && mapBox.Serialize(file) && file.Serialize(&grounded, 1) == VXFILE_OK;
     if (!ok)
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        TFSaveFields(file).Failed("sight obstacle");
     return ok;
 }
 
