@@ -8,6 +8,7 @@
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFEngine.h"
@@ -39,24 +40,19 @@ TFArtificialBonhomie::TFArtificialBonhomie()
 bool TFArtificialBonhomie::SerializeConcreteAI(VXFile& file)
 {
     const u32 version = file.GetVersion();
-    auto raw = [&](auto& value) {
-        if (file.Serialize(&value, sizeof value) >= 0)
-            return true;
-        ReportError(0, "TFartificialbonhomie", __LINE__, "Serialize failed reason is %s",
-                    file.GetLastErrorText().c_str());
-        return false;
-    };
+    TFSaveFields f(file);
     if (!SerializeClassSignature(file, "TFArtificialBonhomie"))
         return false;
-    if (version >= ArchiveCryCount && !raw(cryCount))
+    if (version >= ArchiveCryCount && !f.Plain("TFArtificialBonhomie cryCount", cryCount))
         return false;
-    if (version >= ArchiveCampaignHistoryAndBegCooldown && !raw(begCooldown))
+    if (version >= ArchiveCampaignHistoryAndBegCooldown &&
+        !f.Plain("TFArtificialBonhomie begCooldown", begCooldown))
         return false;
-    if (!raw(firstStart))
+    if (!f.Flag("TFArtificialBonhomie firstStart", firstStart))
         return false;
     if (!Nested(SerializeHandleIndex(spareActor, file)))
         return false;
-    return raw(civilianFlag);
+    return f.Flag("TFArtificialBonhomie civilianFlag", civilianFlag);
 }
 
 u32 TFArtificialBonhomie::SerializeSettings(VXFile* file)

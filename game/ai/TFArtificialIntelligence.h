@@ -155,7 +155,9 @@ public:
     static bool SerializeElementIndex(TFElement** slot, VXFile& file);
     static bool SerializeHandleIndex(TFElementHandle& handle, VXFile& file);
     static bool SerializeHandleSerial(TFElementHandle& handle, VXFile& file);
-    static bool SerializePosition(TFMapLocation* location, VXFile& file);
+    // A place on the map: its point inside the map with its margin, a layer the level has.
+    static bool SerializePosition(TFMapLocation* location, VXFile& file,
+                                  const char* field = "TFArtificialIntelligencePosition");
     static bool SerializeSector(TFSector*& sector, VXFile& file);
     static bool SerializeBuilding(TFSectorBuilding*& slot, VXFile& file);
     // buildingEntry by its index among the doors of `building` (65535 none); an index the
@@ -166,9 +168,6 @@ public:
     static bool Transfer(VXFile& file, void* data, u32 size);
     // A nested record: "Serialization failed" (not fatal) on failure.
     static bool Nested(bool ok);
-    static u32 BytesLeft(VXFile& file);
-    // A count of entries of at least entrySize bytes each that the rest of the archive can hold.
-    static bool ReadCount(VXFile& file, u32& count, u32 entrySize);
     // Reads the NPC's settings record of the level file; the number of bytes read, 0 for a record
     // cut short, which changes nothing.
     virtual u32 SerializeSettings(VXFile* file) = 0;

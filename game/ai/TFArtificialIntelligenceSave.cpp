@@ -1,7 +1,8 @@
 // The AI's part of a savegame: the global record, the local record of every NPC, the event
 // record and the element and list references they hold. One routine writes and reads (the
-// archive's mode decides). Savegames are outside input: every count and index read is checked
-// before use, and a damaged record fails the load instead of ending the game.
+// archive's mode decides). Savegames are outside input: every field goes through the checked
+// field reader, held to its kind and bounds, and a damaged record fails the load naming the field
+// instead of ending the game.
 
 #include "game/ai/TFArtificialIntelligence.h"
 
@@ -12,6 +13,7 @@
 #include "game/ai/TFArtificialIntelligenceHost.h"
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
@@ -21,7 +23,6 @@
 #include "game/world/TFTacticLists.h"
 #include "game/world/TFWayPoint.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace
@@ -30,9 +31,10 @@ namespace
 constexpr u16 kNoElement = 54321;
 
 // A pointer as its u16 place among the candidates (`none` for none), found again on reading; a
-// place past them fails the record, with the reason when one is given.
+// place past them refuses the field.
 template <class Range, class T>
-bool TransferPlace(VXFile& file, const Range* candidates, T*& slot, u16 none, const char* why)
+bool TransferPlace(VXFile& file, const Range* candidates, T*& slot, u16 none, const char* field,
+                   const char* why)
 {
     u16 index = none, place = 0;
     if (!file.IsReading() && slot && candidates)
@@ -45,7 +47,7 @@ bool TransferPlace(VXFile& file, const Range* candidates, T*& slot, u16 none, co
             }
             ++place;
         }
-    if (!TFArtificialIntelligence::Transfer(file, &index, 2))
+    if (!TFSaveFields(file).Plain(field, index))
         return false;
     if (!file.IsReading())
         return true;
@@ -62,9 +64,7 @@ bool TransferPlace(VXFile& file, const Range* candidates, T*& slot, u16 none, co
                 slot = candidate;
                 return true;
             }
-    if (why)
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", why);
-    return false;
+    return TFSaveFields::Refuse(field, why);
 }
 
 } // namespace
@@ -85,27 +85,11 @@ bool TFArtificialIntelligence::Nested(bool ok)
     return ok;
 }
 
-u32 TFArtificialIntelligence::BytesLeft(VXFile& file)
-{
-    return file.GetSize() - std::min(file.GetSize(), file.GetPosition());
-}
-
-bool TFArtificialIntelligence::ReadCount(VXFile& file, u32& count, u32 entrySize)
-{
-    if (!Transfer(file, &count, 4))
-        return false;
-    if (file.IsReading() && entrySize != 0 && count > BytesLeft(file) / entrySize)
-    {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a count past the end of the record");
-        return false;
-    }
-    return true;
-}
-
 bool TFArtificialIntelligence::SerializeElementIndex(TFElement** slot, VXFile& file)
 {
     TFEngine* engine = TFEngine::GetInstance();
-    return TransferPlace(file, engine ? &engine->allElements.items : nullptr, *slot, kNoElement, nullptr);
+    return TransferPlace(file, engine ? &engine->allElements.items : nullptr, *slot, kNoElement,
+                         "TFArtificialIntelligence element index", "an index past the level's elements");
 }
 
 bool TFArtificialIntelligence::SerializeHandleIndex(TFElementHandle& handle, VXFile& file)
@@ -128,11 +112,15 @@ bool TFArtificialIntelligence::SerializeHandleSerial(TFElementHandle& handle, VX
     return true;
 }
 
-bool TFArtificialIntelligence::SerializePosition(TFMapLocation* location, VXFile& file)
+bool TFArtificialIntelligence::SerializePosition(TFMapLocation* location, VXFile& file, const char* field)
 {
     if (!SerializeClassSignature(file, "TFArtificialIntelligencePosition"))
         return false;
-    if (!Transfer(file, &location->x, 4) || !Transfer(file, &location->y, 4) || !Transfer(file, &location->layer, 2))
+    TFSaveFields f(file);
+    if (!f.MapPoint(field, location->x, location->y) || !f.Plain(field, location->layer))
+        return false;
+    // 65535: a place not yet given a layer (a location that was never set).
+    if (file.IsReading() && location->layer != 65535 && !TFSaveFields::CheckLayer(field, location->layer))
         return false;
     return SerializeSector(location->sector, file);
 }
@@ -155,7 +143,7 @@ bool TFArtificialIntelligence::SerializeList(TFIndexedList<TFElementHandle>& lis
     if (!SerializeClassSignature(file, kNames[kind]))
         return false;
     u32 count = static_cast<u32>(list.GetCount());
-    if (!ReadCount(file, count, 2))
+    if (!TFSaveFields(file).Count(kNames[kind], count, 2))
         return false;
     if (!file.IsReading())
     {
@@ -179,7 +167,7 @@ bool TFArtificialIntelligence::SerializeList(TFIndexedList<TFElementHandle>& lis
             if (!element)
                 break;
             if ((element->kind & 15) != ElementNPC)
-                return false;
+                return TFSaveFields::Refuse(kNames[kind], "an entry that is not an NPC");
             list.Append(TFElementHandle(element));
             break;
         case ListHumans:
@@ -199,7 +187,8 @@ bool TFArtificialIntelligence::SerializeGlobal(VXFile& file)
     if (!SerializeClassSignature(file, "TFArtificialIntelligence"))
         return Nested(false);
     Globals& g = Global();
-    if (!Transfer(file, &g.soldiersStupid, 1))
+    TFSaveFields f(file);
+    if (!f.Flag("TFArtificialIntelligence soldiersStupid", g.soldiersStupid))
         return false;
     for (const auto& point : TFTacticLists::SeekPoints())
         if (!Nested(point->Serialize(file)))
@@ -208,30 +197,25 @@ bool TFArtificialIntelligence::SerializeGlobal(VXFile& file)
         if (!Nested(sector->Serialize(file)))
             return false;
     for (u16& counter : g.alertCounters)
-        if (!Transfer(file, &counter, 2))
+        if (!f.Plain("TFArtificialIntelligence alertCounters", counter))
             return false;
-    if (!Transfer(file, &g.levelValueA, 4) || !Transfer(file, &g.levelValueB, 4))
+    if (!f.Plain("TFArtificialIntelligence levelValueA", g.levelValueA) ||
+        !f.Plain("TFArtificialIntelligence levelValueB", g.levelValueB))
         return false;
     // The seed is the game's own random state, not the calendar's seconds: two saves of one state
     // are the same bytes. Only a load seeds: seeding restarts the draws for what is only heard
     // too, and a game that saved (or wrote its records) would then hear other delays and samples
     // than the game that never saved; the level's heard random record gives the load its stream.
     u32 seed = file.IsReading() ? 0 : TFRandom::GetState();
-    if (!Transfer(file, &seed, 4))
+    if (!f.Plain("TFArtificialIntelligence seed", seed))
         return false;
     // The turn of the three-variant remarks goes on from where it was, not from the first.
     // Older savegames leave it as it is.
     u16 variant = g.remarkVariant;
     if (file.GetVersion() >= ArchiveEntranceExitAndRemarkTurn)
     {
-        if (!Transfer(file, &variant, 2))
+        if (!f.Range("TFArtificialIntelligence remarkVariant", variant, u16(0), u16(2)))
             return false;
-        if (file.IsReading() && variant > 2)
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                        "a remark variant past the third");
-            return false;
-        }
     }
     if (file.IsReading())
     {
@@ -253,21 +237,19 @@ bool TFArtificialIntelligence::SerializeRemarkMemory(VXFile& file)
         return false;
     std::vector<RemarkMemory>& memory = Global().remarkMemory;
     constexpr u32 kEntryBytes = 4 + 2 + 4 + 2 + 1 + 4;
+    TFSaveFields f(file);
     u32 count = static_cast<u32>(memory.size());
-    if (!ReadCount(file, count, kEntryBytes))
+    if (!f.Count("TFRemarkMemory count", count, kEntryBytes))
         return false;
     std::vector<RemarkMemory> entries = file.IsReading() ? std::vector<RemarkMemory>(count) : memory;
     for (RemarkMemory& entry : entries)
-    {
-        if (!Transfer(file, &entry.remark, 4) || !Transfer(file, &entry.blocking, 2) || !Transfer(file, &entry.voice, 4) ||
-            !Transfer(file, &entry.serial, 2) || !Transfer(file, &entry.soldier, 1) || !Transfer(file, &entry.expiry, 4))
+        if (!f.Range("TFRemarkMemory remark", entry.remark, 0u, kNoRemark - 1) ||
+            !f.Plain("TFRemarkMemory blocking", entry.blocking) ||
+            !f.Plain("TFRemarkMemory voice", entry.voice) ||
+            !f.Plain("TFRemarkMemory serial", entry.serial) ||
+            !f.Plain("TFRemarkMemory soldier", entry.soldier) ||
+            !f.Plain("TFRemarkMemory expiry", entry.expiry))
             return false;
-        if (file.IsReading() && entry.remark >= kNoRemark)
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a remark out of range");
-            return false;
-        }
-    }
     if (file.IsReading())
         memory = std::move(entries);
     return true;
@@ -277,12 +259,19 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
 {
     const u32 version = file.GetVersion();
     const bool reading = file.IsReading();
-    auto raw = [&](auto& value) { return Transfer(file, &value, sizeof value); };
+    TFSaveFields f(file);
+    auto position = [&](TFMapLocation& location, const char* field)
+    { return Nested(SerializePosition(&location, file, field)); };
+    auto handle = [&](TFElementHandle& h) { return Nested(SerializeHandleIndex(h, file)); };
+    auto list = [&](TFIndexedList<TFElementHandle>& l, ListKind kind)
+    { return Nested(SerializeList(l, file, kind)); };
     if (!Nested(SerializeClassSignature(file, "TFArtificialIntelligenceLocalAI")))
         return false;
     if (version >= ArchiveMovementTargetAndPendingAlert)
     {
-        if (!Nested(SerializePosition(&movementTarget, file)) || !raw(movementValueA) || !raw(movementValueB))
+        if (!position(movementTarget, "TFArtificialIntelligenceLocalAI movementTarget") ||
+            !f.Plain("TFArtificialIntelligenceLocalAI movementValueA", movementValueA) ||
+            !f.Plain("TFArtificialIntelligenceLocalAI movementValueB", movementValueB))
             return false;
     }
     else if (reading)
@@ -290,37 +279,34 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
     if (version >= ArchiveRemarksAndFollowUp)
     {
         u32 count = static_cast<u32>(forbiddenRemarks.GetCount());
-        if (!ReadCount(file, count, 4))
+        if (!f.Count("TFArtificialIntelligenceLocalAI forbiddenRemarks", count, 4))
             return false;
         if (reading)
             forbiddenRemarks.Clear();
         for (u32 i = 0; i < count; ++i)
         {
             u32 remark = reading ? 0 : *forbiddenRemarks.GetAt(static_cast<i32>(i));
-            if (!raw(remark))
+            if (!f.Range("TFArtificialIntelligenceLocalAI forbiddenRemarks", remark, 0u, kNoRemark))
                 return false;
             if (reading)
                 forbiddenRemarks.Append(remark);
         }
     }
-    if (version >= ArchiveTalkFlags && !raw(talkFlags))
+    if (version >= ArchiveTalkFlags && !f.Plain("TFArtificialIntelligenceLocalAI talkFlags", talkFlags))
         return false;
     if (version >= ArchiveEventHistoryAndPartnerStep)
     {
         u32 count = static_cast<u32>(eventHistory.GetCount());
-        if (!ReadCount(file, count, 12))
+        if (!f.Count("TFArtificialIntelligenceLocalAI eventHistory", count, 12, kHistorySize))
             return false;
-        if (reading && count > kHistorySize)
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a history past its size");
-            return false;
-        }
         if (reading)
             eventHistory.Clear();
         for (u32 i = 0; i < count; ++i)
         {
             HistoryEntry entry = reading ? HistoryEntry{} : *eventHistory.GetAt(static_cast<i32>(i));
-            if (!raw(entry.kind) || !raw(entry.value) || !raw(entry.frame))
+            if (!f.Plain("TFArtificialIntelligenceLocalAI eventHistory", entry.kind) ||
+                !f.Plain("TFArtificialIntelligenceLocalAI eventHistory", entry.value) ||
+                !f.Plain("TFArtificialIntelligenceLocalAI eventHistory", entry.frame))
                 return false;
             if (reading)
                 eventHistory.Append(entry);
@@ -329,25 +315,29 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
     TFElement* self = owner ? &Actor() : nullptr;
     if (!Nested(SerializeElementIndex(&self, file)))
         return false;
-    if (!raw(state) || !raw(eventState) || !raw(substate) || !raw(alertLevel) || !raw(timerSubstate) || !raw(classCode))
+    if (!f.Range("TFArtificialIntelligenceLocalAI state", state, 0u, 6u) ||
+        !f.Range("TFArtificialIntelligenceLocalAI eventState", eventState, 0u, 6u) ||
+        !f.Range("TFArtificialIntelligenceLocalAI substate", substate, 0u, 253u) ||
+        !f.Range("TFArtificialIntelligenceLocalAI alertLevel", alertLevel, 0u, 2u) ||
+        !f.Range("TFArtificialIntelligenceLocalAI timerSubstate", timerSubstate, 0u, 253u) ||
+        !f.Range("TFArtificialIntelligenceLocalAI classCode", classCode, 0u, 4u))
         return false;
-    if (reading && (state > 6 || substate > 253 || alertLevel > 2))
-    {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a state out of range");
+    // A soldier keeps his drink level here: the level and the ale never take it past 100. A
+    // townsperson's byte is the level's, any value.
+    if (!(IsSoldier() ? f.Range("TFArtificialIntelligenceLocalAI missionFlag (drink level)", missionFlag,
+                                u8(0), u8(100))
+                      : f.Plain("TFArtificialIntelligenceLocalAI missionFlag", missionFlag)))
         return false;
-    }
-    if (!raw(missionFlag) || !raw(initialAction) || !raw(missionMark) || !raw(reservedPathByte) || !raw(speedOverride) ||
-        !raw(walkOverride) || !raw(speedValue))
+    if (!f.Plain("TFArtificialIntelligenceLocalAI initialAction", initialAction) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI missionMark", missionMark) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI reservedPathByte", reservedPathByte) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI speedOverride", speedOverride) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI walkOverride", walkOverride) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI speedValue", speedValue))
         return false;
-    // A soldier keeps his drink level here: the level and the ale never take it past 100.
-    if (reading && IsSoldier() && missionFlag > 100)
-    {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a drink level past 100");
-        return false;
-    }
     if (!Nested(path.SerializeStatus(file)))
         return false;
-    if (!raw(onPath))
+    if (!f.Flag("TFArtificialIntelligenceLocalAI onPath", onPath))
         return false;
     // A list runs at the current waypoint while commands are left of it. Its cursor is written as
     // its distance from the start of that waypoint's program; a list that has ended, or one of a
@@ -355,58 +345,69 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
     const TFWayPoint* waypoint = onPath ? CurrentWayPoint() : nullptr;
     const bool listRuns = waypoint && commandWaypoint == waypoint && waypointCommandCount > 0;
     u16 cursor = listRuns ? commandCursor : 0;
-    if (onPath && !raw(cursor))
+    if (onPath && !f.Plain("TFArtificialIntelligenceLocalAI commandCursor", cursor))
         return false;
     u16 commandCount = listRuns ? waypointCommandCount : 0;
-    if (!raw(commandCount) || !raw(macroRunning))
+    if (!f.Plain("TFArtificialIntelligenceLocalAI waypointCommandCount", commandCount) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI macroRunning", macroRunning))
         return false;
     if (reading)
     {
         // Older savegames kept the cursor of a list that had ended: with no command left it
         // points nowhere, and reads as none.
         if (commandCount != 0 && !waypoint)
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                        "commands left without their waypoint");
-            return false;
-        }
+            return TFSaveFields::Refuse("TFArtificialIntelligenceLocalAI waypointCommandCount",
+                                        "commands left without their waypoint");
         if (commandCount != 0 && !IsCommandListRest(*waypoint, cursor, commandCount))
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                        "a command cursor and count that are not the rest of a command list of the waypoint");
-            return false;
-        }
+            return TFSaveFields::Refuse(
+                "TFArtificialIntelligenceLocalAI commandCursor",
+                "a cursor and count that are not the rest of a command list of the waypoint");
         commandWaypoint = waypoint;
         commandCursor = commandCount != 0 ? cursor : 0;
         waypointCommandCount = commandCount;
     }
-    for (TFElementHandle* handle : {&personTarget, &secondPerson, &thirdPerson, &objectTarget, &otherPerson, &eventElement})
-        if (!Nested(SerializeHandleIndex(*handle, file)))
+    for (TFElementHandle* h :
+         {&personTarget, &secondPerson, &thirdPerson, &objectTarget, &otherPerson, &eventElement})
+        if (!handle(*h))
             return false;
-    if (!raw(timer0Armed) || !raw(timer0Due) || !raw(timer1Armed) || !raw(timer1Due) || !raw(eventWord) ||
-        !raw(watchValue))
+    if (!f.Flag("TFArtificialIntelligenceLocalAI timer0Armed", timer0Armed) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI timer0Due", timer0Due) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI timer1Armed", timer1Armed) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI timer1Due", timer1Due) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI eventWord", eventWord) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI watchValue", watchValue))
         return false;
     for (u32& value : reservedSubstates)
-        if (!raw(value))
+        if (!f.Plain("TFArtificialIntelligenceLocalAI reservedSubstates", value))
             return false;
     for (u16& value : reservedCounters)
-        if (!raw(value))
+        if (!f.Plain("TFArtificialIntelligenceLocalAI reservedCounters", value))
             return false;
-    if (!raw(isGroupCaller) || !Nested(SerializeHandleIndex(auxPerson, file)))
+    if (!f.Flag("TFArtificialIntelligenceLocalAI isGroupCaller", isGroupCaller) || !handle(auxPerson))
         return false;
-    if (!Nested(SerializePosition(&targetLocation, file)) || !Nested(SerializePosition(&alertPoint, file)))
+    if (!position(targetLocation, "TFArtificialIntelligenceLocalAI targetLocation") ||
+        !position(alertPoint, "TFArtificialIntelligenceLocalAI alertPoint"))
         return false;
-    if (!raw(panicRunStarted) || !raw(dangerPoint.x) || !raw(dangerPoint.y) || !raw(panicRunsLeft) || !raw(fleeFromDanger))
+    if (!f.Flag("TFArtificialIntelligenceLocalAI panicRunStarted", panicRunStarted) ||
+        !f.MapPoint("TFArtificialIntelligenceLocalAI dangerPoint", dangerPoint.x, dangerPoint.y) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI panicRunsLeft", panicRunsLeft) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI fleeFromDanger", fleeFromDanger))
         return false;
-    if (!Nested(SerializeList(humans, file, ListHumans)) || !Nested(SerializeList(npcsA, file, ListNPC)) ||
-        !Nested(SerializeList(npcsB, file, ListNPC)))
+    if (!list(humans, ListHumans) || !list(npcsA, ListNPC) || !list(npcsB, ListNPC))
         return false;
-    for (u8* flag : {&couldntReachPending, &reachedPending, &donePending, &postLowState, &postStandState, &reservedFlagA,
-                     &alertGiven, &pathFlagC, &busyFlags, &wasBusy})
-        if (!Transfer(file, flag, 1))
-            return false;
+    if (!f.Flag("TFArtificialIntelligenceLocalAI couldntReachPending", couldntReachPending) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI reachedPending", reachedPending) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI donePending", donePending) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI postLowState", postLowState) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI postStandState", postStandState) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI reservedFlagA", reservedFlagA) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI alertGiven", alertGiven) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI pathFlagC", pathFlagC) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI busyFlags", busyFlags) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI wasBusy", wasBusy))
+        return false;
     u32 deferred = static_cast<u32>(deferredEvents.GetCount());
-    if (!ReadCount(file, deferred, 16))
+    if (!f.Count("TFArtificialIntelligenceLocalAI deferredEvents", deferred, 16))
         return false;
     if (reading)
         deferredEvents.Clear();
@@ -418,7 +419,12 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         if (reading)
             deferredEvents.Append(event);
     }
-    if (!raw(locked) || !raw(queueWhileLocked) || !raw(buildingIndex) || !raw(startFrame) || !raw(reservedOne))
+    if (!f.Flag("TFArtificialIntelligenceLocalAI locked", locked) ||
+        // A script's lock hands its flag over as it is: any value reads as set.
+        !f.Plain("TFArtificialIntelligenceLocalAI queueWhileLocked", queueWhileLocked) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI buildingIndex", buildingIndex) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI startFrame", startFrame) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI reservedOne", reservedOne))
         return false;
     if (!Nested(SerializeBuilding(building, file)))
         return false;
@@ -432,12 +438,14 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
     }
     else if (reading)
         RestoreBuildingEntry();
-    if (!Nested(SerializeList(objects, file, ListObjects)))
+    if (!list(objects, ListObjects))
         return false;
-    for (TFElementHandle* handle : {&causeElement, &watchedElement, &combatElement})
-        if (!Nested(SerializeHandleSerial(*handle, file)))
+    for (TFElementHandle* h : {&causeElement, &watchedElement, &combatElement})
+        if (!Nested(SerializeHandleSerial(*h, file)))
             return false;
-    if (!raw(combatFlag) || !raw(waypointCommandFlag) || !Nested(SerializeList(npcsC, file, ListNPC)))
+    if (!f.Flag("TFArtificialIntelligenceLocalAI combatFlag", combatFlag) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI waypointCommandFlag", waypointCommandFlag) ||
+        !list(npcsC, ListNPC))
         return false;
     const bool civilian = owner && (Actor().kind & 31) == ElementCivilian;
     if (civilian && !reading && (walkingFlags & 0xD802))
@@ -445,51 +453,47 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         ReportError(0, __FILE__, __LINE__, "Bad walking flags for civilians written!");
         walkingFlags &= 0x27FD;
     }
-    if (!raw(walkingFlags))
+    if (!f.Plain("TFArtificialIntelligenceLocalAI walkingFlags", walkingFlags))
         return false;
     if (civilian && reading && (walkingFlags & 0xD802))
     {
         ReportError(0, __FILE__, __LINE__, "Bad walking flags for civilians read!");
         walkingFlags &= 0x27FD;
     }
-    if (!raw(walkingByte) || !raw(currentRemark))
+    if (!f.Plain("TFArtificialIntelligenceLocalAI walkingByte", walkingByte) ||
+        !f.Range("TFArtificialIntelligenceLocalAI currentRemark", currentRemark, 0u, kNoRemark))
         return false;
-    if (reading && currentRemark > kNoRemark)
-    {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a remark out of range");
-        return false;
-    }
     u16 percent = static_cast<u16>(storedPercent | (percentStored << 8));
-    if (!raw(percent) || !raw(percentStored))
+    if (!f.Plain("TFArtificialIntelligenceLocalAI storedPercent", percent) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI percentStored", percentStored))
         return false;
     if (reading)
         storedPercent = static_cast<u8>(percent & 0xFF);
-    if (!raw(emoticon) || !raw(emoticonDue) || !raw(emoticonTimed))
+    if (!f.Plain("TFArtificialIntelligenceLocalAI emoticon", emoticon) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI emoticonDue", emoticonDue) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI emoticonTimed", emoticonTimed))
         return false;
     if (!Nested(reconReport.Serialize(file)))
         return false;
-    if (!raw(brawlKnockedOut) || !raw(auxFlagB) || !Nested(SerializeHandleSerial(groupChief, file)))
+    if (!f.Flag("TFArtificialIntelligenceLocalAI brawlKnockedOut", brawlKnockedOut) ||
+        !f.Flag("TFArtificialIntelligenceLocalAI auxFlagB", auxFlagB) ||
+        !Nested(SerializeHandleSerial(groupChief, file)))
         return false;
     // A knocked-out comrade one looter chose is no other's to loot: a loaded game leaves him to
     // the first, as the game that saved. Older savegames load with no one chosen.
     if (version >= ArchiveLootVictimMark)
     {
-        if (!raw(unsavedFlag))
+        if (!f.Flag("TFArtificialIntelligenceLocalAI unsavedFlag (loot mark)", unsavedFlag))
             return false;
-        if (reading && unsavedFlag > 1)
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                        "a loot mark neither set nor clear");
-            return false;
-        }
     }
     else if (reading)
         unsavedFlag = 0;
     // A group list that fails to read fails the record like every other list.
-    for (TFIndexedList<TFElementHandle>* list : {&groupListA, &groupListB, &groupListC})
-        if (!Nested(SerializeList(*list, file, ListNPC)))
+    for (TFIndexedList<TFElementHandle>* l : {&groupListA, &groupListB, &groupListC})
+        if (!list(*l, ListNPC))
             return false;
-    if (!raw(patrolStopped) || !raw(followDirection))
+    if (!f.Flag("TFArtificialIntelligenceLocalAI patrolStopped", patrolStopped) ||
+        !f.Plain("TFArtificialIntelligenceLocalAI followDirection", followDirection))
         return false;
     if (reading && currentRemark != kNoRemark)
     {
@@ -514,7 +518,7 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
 {
     const u32 version = file.GetVersion();
     const bool reading = file.IsReading();
-    auto raw = [&](auto& value) { return Transfer(file, &value, sizeof value); };
+    TFSaveFields f(file);
     auto element = [&](u32 offset) {
         TFElement* e = reading ? nullptr : event.GetElement(offset);
         if (!SerializeElementIndex(&e, file))
@@ -525,7 +529,7 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
     };
     auto u16At = [&](u32 offset) {
         u16 value = event.GetU16(offset);
-        if (!raw(value))
+        if (!f.Plain("TFStimulus parameter", value))
             return false;
         if (reading)
             event.SetU16(offset, value);
@@ -534,20 +538,22 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
     // x, y, sector, layer of a location at the offset (the sector before the layer).
     auto location = [&](u32 offset, bool layerFirst) {
         TFMapLocation at = event.GetLocation(offset);
-        bool ok = raw(at.x) && raw(at.y);
+        bool ok = f.MapPoint("TFStimulus place", at.x, at.y);
         if (layerFirst)
-            ok = ok && raw(at.layer) && SerializeSector(at.sector, file);
+            ok = ok && f.Plain("TFStimulus place", at.layer) && Nested(SerializeSector(at.sector, file));
         else
-            ok = ok && SerializeSector(at.sector, file) && raw(at.layer);
+            ok = ok && Nested(SerializeSector(at.sector, file)) && f.Plain("TFStimulus place", at.layer);
+        ok = ok && (!reading || at.layer == 65535 || TFSaveFields::CheckLayer("TFStimulus place", at.layer));
         if (ok && reading)
             event.SetLocation(offset, at);
         return ok;
     };
     if (!SerializeClassSignature(file, "TFStimulus"))
         return false;
-    if (version >= ArchiveStimulusFlag && !raw(event.reservedFlag))
+    if (version >= ArchiveStimulusFlag && !f.Plain("TFStimulus reservedFlag", event.reservedFlag))
         return false;
-    if (!raw(event.eventId) || !raw(event.parameterKind))
+    if (!f.Plain("TFStimulus eventId", event.eventId) ||
+        !f.Plain("TFStimulus parameterKind", event.parameterKind))
         return false;
     TFElement* reserved = nullptr;
     if (!TFElement::SerializeElementPointer(file, reserved))
@@ -568,7 +574,7 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
             std::memcpy(rawPlace + 4, &at.y, 4);
             std::memcpy(rawPlace + 12, &at.layer, 2);
         }
-        if (!Transfer(file, rawPlace, 16) || !SerializeSector(at.sector, file))
+        if (!f.Bytes("TFStimulus place", rawPlace, 16) || !SerializeSector(at.sector, file))
             return false;
         if (reading)
         {
@@ -577,12 +583,16 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
             std::memcpy(&at.layer, rawPlace + 12, 2);
         }
         if (version >= ArchiveOtherObjectsAndNoisePlace &&
-            !(raw(at.x) && raw(at.y) && raw(at.layer) && SerializeSector(at.sector, file)))
+            !(f.Plain("TFStimulus place", at.x) && f.Plain("TFStimulus place", at.y) &&
+              f.Plain("TFStimulus place", at.layer) && SerializeSector(at.sector, file)))
+            return false;
+        if (reading && !(TFSaveFields::CheckMapPoint("TFStimulus place", at.x, at.y) &&
+                         (at.layer == 65535 || TFSaveFields::CheckLayer("TFStimulus place", at.layer))))
             return false;
         if (reading)
             event.SetLocation(0, at);
         u32 noise = event.GetU32(16);
-        if (!raw(noise) || !u16At(20) || !u16At(22))
+        if (!f.Plain("TFStimulus noise", noise) || !u16At(20) || !u16At(22))
             return false;
         if (reading)
             event.SetU32(16, noise);
@@ -611,6 +621,7 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
 bool TFArtificialIntelligence::SerializeBuildingEntry(VXFile& file)
 {
     return TransferPlace(file, building ? &building->doors : nullptr, buildingEntry, 65535,
+                         "TFArtificialIntelligenceLocalAI buildingEntry",
                          "an entrance its building does not have");
 }
 

@@ -1,5 +1,6 @@
 // The soldier's savegame record: the working memory of its behaviours after the AI's local
-// record. Counts and indexes read are checked against the bytes left and the level's tables.
+// record. Its fields go through the checked field reader: counts against the bytes left, indexes
+// against the level's tables, flags, states and places against their bounds.
 
 #include "game/ai/TFArtificialMalignity.h"
 
@@ -8,6 +9,7 @@
 #include "VXLibNG/VXSerialize.h"
 
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFArcheryPath.h"
 #include "game/world/TFBushMarker.h"
@@ -31,20 +33,21 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
 {
     const u32 version = file.GetVersion();
     const bool reading = file.IsReading();
-    auto raw = [&](auto& value) { return Transfer(file, &value, sizeof value); };
-    auto position = [&](TFMapLocation& location) { return Nested(SerializePosition(&location, file)); };
+    TFSaveFields f(file);
+    auto position = [&](TFMapLocation& location, const char* field)
+    { return Nested(SerializePosition(&location, file, field)); };
     auto list = [&](TFIndexedList<TFElementHandle>& l, ListKind kind) { return Nested(SerializeList(l, file, kind)); };
     auto serial = [&](TFElementHandle& handle) { return Nested(SerializeHandleSerial(handle, file)); };
     auto directions = [&]() {
         u32 count = static_cast<u32>(seekDirections.GetCount());
-        if (!ReadCount(file, count, 2))
+        if (!f.Count("TFArtificialMalignity seekDirections", count, 2))
             return false;
         if (reading)
             seekDirections.Clear();
         for (u32 i = 0; i < count; ++i)
         {
             u16 value = reading ? 0 : *seekDirections.GetAt(static_cast<i32>(i));
-            if (!raw(value))
+            if (!f.Plain("TFArtificialMalignity seekDirections", value))
                 return false;
             if (reading)
                 seekDirections.Append(value);
@@ -69,23 +72,25 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
         return false;
     if (version >= ArchiveMovementTargetAndPendingAlert && !Nested(SerializeStimulus(pendingAlert, file)))
         return false;
-    if (version >= ArchiveSpareWord && !raw(spareWord))
+    if (version >= ArchiveSpareWord && !f.Plain("TFArtificialMalignity spareWord", spareWord))
         return false;
     if (version >= ArchiveOtherObjectsAndNoisePlace && !list(otherObjects, ListObjects))
         return false;
-    if (version >= ArchiveCrowdValue && !raw(crowdValue))
+    if (version >= ArchiveCrowdValue && !f.Plain("TFArtificialMalignity crowdValue", crowdValue))
         return false;
-    if (version >= ArchiveBlockedRetries && !raw(blockedRetries))
+    if (version >= ArchiveBlockedRetries && !f.Plain("TFArtificialMalignity blockedRetries", blockedRetries))
         return false;
     if (version >= ArchiveAleQueueAndPause && !list(aleQueue, ListObjects))
         return false;
     // The alarm's location slot carries the place the soldier left for the ale: a patrol's chief
     // loaded between the ale and his return still walks back to the patrol first.
-    if (!raw(confrontDirection) || !position(returnLocation) || !serial(confrontedActor) || !raw(confrontMark) ||
-        !serial(soughtActor) || !raw(confronting))
+    if (!f.Plain("TFArtificialMalignity confrontDirection", confrontDirection) ||
+        !position(returnLocation, "TFArtificialMalignity returnLocation") || !serial(confrontedActor) ||
+        !f.Plain("TFArtificialMalignity confrontMark", confrontMark) || !serial(soughtActor) ||
+        !f.Flag("TFArtificialMalignity confronting", confronting))
         return false;
     u32 patrols = static_cast<u32>(patrolLocations.size());
-    if (!ReadCount(file, patrols, 28))
+    if (!f.Count("TFArtificialMalignity patrolLocations", patrols, 28))
         return false;
     if (reading)
         patrolLocations.clear();
@@ -93,35 +98,40 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
     {
         if (reading)
             patrolLocations.push_back(std::make_unique<TFMapLocation>());
-        if (!position(*patrolLocations[i]))
+        if (!position(*patrolLocations[i], "TFArtificialMalignity patrolLocations"))
             return false;
     }
-    if (!raw(reactionSeverity) || !raw(dutySeverity) || !raw(latestEventSeverity) || !raw(alarmKind) || !raw(worryRate))
+    if (!f.Plain("TFArtificialMalignity reactionSeverity", reactionSeverity) ||
+        !f.Plain("TFArtificialMalignity dutySeverity", dutySeverity) ||
+        !f.Plain("TFArtificialMalignity latestEventSeverity", latestEventSeverity) ||
+        !f.Plain("TFArtificialMalignity alarmKind", alarmKind) ||
+        !f.Plain("TFArtificialMalignity worryRate", worryRate))
         return false;
     if (!list(checkList, ListNPC) || !list(seenBodies, ListHumans) || !list(seekActors, ListHumans))
         return false;
-    if (!raw(checkListReady) || !raw(startHealthA) || !raw(startHealthB) || !list(seenEnemies, ListHumans))
+    if (!f.Plain("TFArtificialMalignity checkListReady", checkListReady) ||
+        !f.Plain("TFArtificialMalignity startHealthA", startHealthA) ||
+        !f.Plain("TFArtificialMalignity startHealthB", startHealthB) || !list(seenEnemies, ListHumans))
         return false;
-    if (!raw(startMark) || !raw(fightPlacementFlag) || !raw(bushValuesCleared))
+    if (!f.Plain("TFArtificialMalignity startMark", startMark) ||
+        !f.Plain("TFArtificialMalignity fightPlacementFlag", fightPlacementFlag) ||
+        !f.Flag("TFArtificialMalignity bushValuesCleared", bushValuesCleared))
         return false;
 
     // The bush values: one per bush of the level.
     const u32 bushes = static_cast<u32>(TFTacticLists::Bushes().size());
     u32 bushCount = bushes;
-    if (!ReadCount(file, bushCount, 4))
+    if (!f.Count("TFArtificialMalignity bushValues", bushCount, 4))
         return false;
     if (reading && bushCount != bushes)
-    {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "bush values of another level");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFArtificialMalignity bushValues", "bush values of another level");
     if (!reading)
         bushValues.resize(bushes, 0);
     std::vector<u32> values(bushCount, 0);
     for (u32 i = 0; i < bushCount; ++i)
     {
         values[i] = reading ? 0 : bushValues[i];
-        if (!raw(values[i]))
+        if (!f.Plain("TFArtificialMalignity bushValues", values[i]))
             return false;
     }
     if (reading)
@@ -141,14 +151,14 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
                 ++i;
         }
     u32 routeCount = static_cast<u32>(seekRoute.GetCount());
-    if (!ReadCount(file, routeCount, 4))
+    if (!f.Count("TFArtificialMalignity seekRoute", routeCount, 4))
         return false;
     if (reading)
         seekRoute.Clear();
     for (u32 i = 0; i < routeCount; ++i)
     {
         u32 id = reading ? 0 : seekId(*seekRoute.GetAt(static_cast<i32>(i)));
-        if (!raw(id))
+        if (!f.Plain("TFArtificialMalignity seekRoute", id))
             return false;
         if (!reading)
             continue;
@@ -160,12 +170,12 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
             seekRoute.Append(seekTable[id].get());
     }
     u32 currentId = reading ? 0 : seekId(currentSeekPoint);
-    if (!raw(currentId) || !directions())
+    if (!f.Plain("TFArtificialMalignity currentSeekPoint", currentId) || !directions())
         return false;
     for (std::unique_ptr<TFSeekPoint>* own : {&ownSeekPointA, &ownSeekPointB})
     {
         u8 present = *own ? 1 : 0;
-        if (!raw(present))
+        if (!f.Flag("TFArtificialMalignity ownSeekPoint", present))
             return false;
         if (reading)
         {
@@ -193,36 +203,52 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
         else if (currentId < seekTable.size())
             currentSeekPoint = seekTable[currentId].get();
         else
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a seek point the level does not have");
-            return false;
-        }
+            return TFSaveFields::Refuse("TFArtificialMalignity currentSeekPoint",
+                                        "a seek point the level does not have");
     }
-    if (!position(seekTarget) || !directions())
+    if (!position(seekTarget, "TFArtificialMalignity seekTarget") || !directions())
         return false;
     u32 locations = static_cast<u32>(seekLocations.GetCount());
-    if (!ReadCount(file, locations, 28))
+    if (!f.Count("TFArtificialMalignity seekLocations", locations, 28))
         return false;
     if (reading)
         seekLocations.Clear();
     for (u32 i = 0; i < locations; ++i)
     {
         TFMapLocation at = reading ? TFMapLocation{} : *seekLocations.GetAt(static_cast<i32>(i));
-        if (!position(at))
+        if (!position(at, "TFArtificialMalignity seekLocations"))
             return false;
         if (reading)
             seekLocations.Append(at);
     }
-    if (!raw(seekFlags) || !raw(decisionScore) || !raw(decisionReady) || !raw(checkCount) || !raw(seekFlagA) ||
-        !raw(seekFlagB) || !raw(baseSpareWord) || !raw(seekFlags))
+    if (!f.Plain("TFArtificialMalignity seekFlags", seekFlags) ||
+        !f.Plain("TFArtificialMalignity decisionScore", decisionScore) ||
+        !f.Flag("TFArtificialMalignity decisionReady", decisionReady) ||
+        !f.Plain("TFArtificialMalignity checkCount", checkCount) ||
+        !f.Flag("TFArtificialMalignity seekFlagA", seekFlagA) ||
+        !f.Flag("TFArtificialMalignity seekFlagB", seekFlagB) ||
+        !f.Plain("TFArtificialMalignity baseSpareWord", baseSpareWord) ||
+        !f.Plain("TFArtificialMalignity seekFlags", seekFlags))
         return false;
-    if (!raw(courage) || !serial(leftNeighbour) || !serial(rightNeighbour) || !raw(formationFlagA) ||
-        !raw(formationFlagB) || !raw(alerted) || !serial(sleepingVictim) || !raw(decisionFlagB) || !raw(fightTestFlag))
+    if (!f.Plain("TFArtificialMalignity courage", courage) || !serial(leftNeighbour) ||
+        !serial(rightNeighbour) || !f.Plain("TFArtificialMalignity formationFlagA", formationFlagA) ||
+        !f.Plain("TFArtificialMalignity formationFlagB", formationFlagB) ||
+        !f.Flag("TFArtificialMalignity alerted", alerted) || !serial(sleepingVictim) ||
+        !f.Plain("TFArtificialMalignity decisionFlagB", decisionFlagB) ||
+        !f.Plain("TFArtificialMalignity fightTestFlag", fightTestFlag))
         return false;
-    if (!position(groupLocation) || !raw(groupDirection) || !raw(groupToLocation))
+    if (!position(groupLocation, "TFArtificialMalignity groupLocation") ||
+        !f.Plain("TFArtificialMalignity groupDirection", groupDirection) ||
+        !f.Flag("TFArtificialMalignity groupToLocation", groupToLocation))
         return false;
-    if (!position(officerLocation) || !raw(resumeState) || !raw(resumeSubstate) || !raw(officerCallFlag) ||
-        !raw(officerWaitCounter) || !raw(officerWaitLimit))
+    if (!position(officerLocation, "TFArtificialMalignity officerLocation") ||
+        !f.Range("TFArtificialMalignity resumeState", resumeState, decltype(resumeState)(0),
+                 decltype(resumeState)(6)) ||
+        !f.Range("TFArtificialMalignity resumeSubstate", resumeSubstate, decltype(resumeSubstate)(0),
+                 decltype(resumeSubstate)(253)) ||
+        !f.Flag("TFArtificialMalignity officerCallFlag", officerCallFlag) ||
+        !f.Plain("TFArtificialMalignity officerWaitCounter", officerWaitCounter) ||
+        !f.Plain("TFArtificialMalignity officerWaitLimit", officerWaitLimit))
         return false;
     if (!list(moneyList, ListObjects) || !list(brawlList, ListNPC) || !list(brawlVictims, ListNPC))
         return false;
@@ -237,22 +263,28 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
     else
     {
         u16 none = 65535;
-        if (!raw(none))
+        if (!f.Plain("TFArtificialMalignity layerObject", none))
             return false;
         line = nullptr;
     }
     if (reading)
         layerObject = line;
-    if (!raw(phalanxDirection) || !raw(phalanxFlag) || !raw(waypointSetPending))
+    if (!f.Plain("TFArtificialMalignity phalanxDirection", phalanxDirection) ||
+        !f.Flag("TFArtificialMalignity phalanxFlag", phalanxFlag) ||
+        !f.Flag("TFArtificialMalignity waypointSetPending", waypointSetPending))
         return false;
     if (!SerializeArchery(file))
         return false;
-    if (!raw(archeryPathIndex) || !raw(archeryPointIndex) || !raw(archeryStep) || !raw(decisionFlag) || !raw(decisionValue))
+    if (!f.Plain("TFArtificialMalignity archeryPathIndex", archeryPathIndex) ||
+        !f.Plain("TFArtificialMalignity archeryPointIndex", archeryPointIndex) ||
+        !f.Plain("TFArtificialMalignity archeryStep", archeryStep) ||
+        !f.Flag("TFArtificialMalignity decisionFlag", decisionFlag) ||
+        !f.Plain("TFArtificialMalignity decisionValue", decisionValue))
         return false;
     if (version < ArchiveSearchRecord)
         return true;
     for (u32& code : searchRecord)
-        if (!raw(code))
+        if (!f.Plain("TFArtificialMalignity searchRecord", code))
             return false;
     // The map exit a leaving recruit runs to: a loaded recruit walks out through it on arrival, as
     // he would have without the save. Older savegames send him to the nearest exit again.
@@ -262,18 +294,15 @@ bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
             leaveExit = 65535;
         return true;
     }
-    if (!raw(leaveExit))
+    if (!f.Plain("TFArtificialMalignity leaveExit", leaveExit))
         return false;
     if (reading && leaveExit != 65535)
     {
         const TFEngine* engine = TFEngine::GetInstance();
         const TFFastFindGrid* grid = engine ? &engine->grid : TFFastFindGrid::GetInstance();
         if (!grid || leaveExit >= grid->GetMapExits().size())
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                        "a map exit the level does not have");
-            return false;
-        }
+            return TFSaveFields::Refuse("TFArtificialMalignity leaveExit",
+                                        "a map exit the level does not have");
     }
     return true;
 }
@@ -299,16 +328,18 @@ bool TFArtificialMalignity::SerializeArchery(VXFile& file)
         if (!found)
             return false;
     }
-    if (!Transfer(file, &sectorIndex, 2))
+    TFSaveFields f(file);
+    if (!f.Plain("TFArtificialMalignity archerySector", sectorIndex))
         return false;
     if (sectorIndex != kNoArchery)
     {
-        if (!Transfer(file, &pathIndex, 2))
+        if (!f.Plain("TFArtificialMalignity archeryPoint", pathIndex))
             return false;
         if (reading)
         {
             if (sectorIndex >= sectors.size() || pathIndex >= sectors[sectorIndex]->paths.size())
-                return false;
+                return TFSaveFields::Refuse("TFArtificialMalignity archeryPoint",
+                                            "an archery position the level does not have");
             archeryPoint = sectors[sectorIndex]->paths[pathIndex].get();
             // The point's reservation is not saved with the level's paths: the archer renews it.
             archeryPoint->occupant = SelfElement();
@@ -325,7 +356,7 @@ bool TFArtificialMalignity::SerializeArchery(VXFile& file)
             return false;
         reserved = static_cast<u16>(found - sectors.begin());
     }
-    if (!Transfer(file, &reserved, 2))
+    if (!f.Plain("TFArtificialMalignity archerySector", reserved))
         return false;
     if (reading)
     {
@@ -334,7 +365,8 @@ bool TFArtificialMalignity::SerializeArchery(VXFile& file)
         else if (reserved < sectors.size())
             archerySector = sectors[reserved].get();
         else
-            return false;
+            return TFSaveFields::Refuse("TFArtificialMalignity archerySector",
+                                        "an archery sector the level does not have");
     }
     return true;
 }

@@ -3,11 +3,13 @@
 
 #include "AITestKit.h"
 
+#include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/world/TFSectorBuilding.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace
@@ -416,17 +418,84 @@ TEST_F(AISaveRoute, ACommandCursorAndCountMustBeTheRestOfAList)
     }
 }
 
-// A soldier's drink level: the level and the ale never take it past 100.
-TEST_F(AISave, ADrinkLevelPast100IsRefused)
+// The first refusal heard while a record is read.
+std::string g_firstRefusal;
+void HearRefusal(const char* message)
+{
+    if (g_firstRefusal.empty())
+        g_firstRefusal = message;
+}
+
+// Each field is held to its kind and bounds as it is read, and a field out of them refuses the
+// record naming the field: a soldier's drink level (the level and the ale never take it past
+// 100), states and substates, flags, and places that are not numbers.
+TEST_F(AISave, AFieldOutOfItsBoundsIsRefusedNamingIt)
 {
     TestSoldier* s = Fighter();
-    for (const u8 drink : {100, 101, 200})
+    s->missionFlag = 100;
+    s->targetLocation.x = 1234.5f;
+    s->dangerPoint = VXGeoPoint2D(2345.5f, 40.0f);
+    const std::string good = Write(*s, kVersion);
+    const size_t history = 16 + 28 + 4 + 4 + 4 + 2;
+    u32 count = 0;
+    std::memcpy(&count, good.data() + history, 4);
+    const size_t stateAt = history + 4 + count * 12 + 2;
+    s->macroRunning ^= 1;
+    const std::string other = Write(*s, kVersion, "macro.sav");
+    s->macroRunning ^= 1;
+    const size_t macro =
+        static_cast<size_t>(std::mismatch(good.begin(), good.end(), other.begin()).first - good.begin());
+    auto find = [&](float value)
     {
-        s->missionFlag = drink;
-        const std::string bytes = Write(*s, kVersion);
+        char bytes[4];
+        std::memcpy(bytes, &value, 4);
+        return good.find(std::string(bytes, 4));
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* field;
+        size_t offset;
+        std::string bytes;
+    };
+    auto u32Bytes = [](u32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto floatBytes = [](float v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const Case cases[] = {
+        {"state", stateAt, u32Bytes(7)},
+        {"eventState", stateAt + 4, u32Bytes(7)},
+        {"substate", stateAt + 8, u32Bytes(254)},
+        {"alertLevel", stateAt + 12, u32Bytes(3)},
+        {"timerSubstate", stateAt + 16, u32Bytes(254)},
+        {"classCode", stateAt + 20, u32Bytes(5)},
+        {"missionFlag (drink level)", stateAt + 24, std::string(1, char(101))},
+        {"missionFlag (drink level)", stateAt + 24, std::string(1, char(200))},
+        {"speedOverride", stateAt + 31, std::string(1, char(2))},
+        {"onPath", macro - 3, std::string(1, char(2))},
+        {"macroRunning", macro, std::string(1, char(2))},
+        {"timer0Armed", macro + 13, std::string(1, char(2))},
+        {"targetLocation", find(1234.5f), floatBytes(nan)},
+        {"dangerPoint", find(2345.5f), floatBytes(nan)},
+    };
+    {
         TestSoldier* fresh = AddSoldier(600, 600);
-        EXPECT_EQ(Read(*fresh, bytes, kVersion), drink <= 100) << int(drink);
+        ASSERT_TRUE(Read(*fresh, good, kVersion));
+        EXPECT_EQ(fresh->missionFlag, 100);
     }
+    ASSERT_EQ(good[macro - 3], 0) << "the fighter is off any route";
+    const ReportListener previous = SetThreadReportListener(&HearRefusal);
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.offset, std::string::npos) << c.field;
+        std::string bad = good;
+        bad.replace(c.offset, c.bytes.size(), c.bytes);
+        g_firstRefusal.clear();
+        TestSoldier* fresh = AddSoldier(600, 600);
+        EXPECT_FALSE(Read(*fresh, bad, kVersion)) << c.field;
+        EXPECT_NE(g_firstRefusal.find(std::string("TFArtificialIntelligenceLocalAI ") + c.field),
+                  std::string::npos)
+            << c.field << ": " << g_firstRefusal;
+    }
+    SetThreadReportListener(previous);
 }
 
 // The remarks said in three variants take their turns across a save: the first such remark after
