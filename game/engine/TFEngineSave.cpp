@@ -704,7 +704,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (!io(&endWonRequest, 1) || !io(&endAbortRequest, 1) || !io(&endLostRequest, 1))
             return false;
         if (reading && (endWonRequest > 1 || endAbortRequest > 1 || endLostRequest > 1))
-            return LevelRefuse("a mission end request neither asked nor not");
+            return LevelRefuse("mission end request", "neither asked nor not");
     }
     if (!io(&cameraMoveCentre.x, 4) || !io(&cameraMoveCentre.y, 4) || !io(&followActive, 1) ||
         !SerializeString(file, savedName))
