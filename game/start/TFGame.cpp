@@ -507,9 +507,20 @@ u32 TFGame::Run()
             RunInputBlock(VXThreadedInput::GetEventCount() > 0);
             first = false;
         }
-        // 7. The campaign map asked for. A loaded "Continue" opens no menu: it holds the game as it
-        // stood under the menu it was left from.
-        if (missionEndDialogRequested)
+        // 7. The in-game menu or the campaign map asked for.
+        if (gameMenuRequested)
+        {
+            gameMenuRequested = 0;
+            // A save from this menu is written with the picture of the loaded game as drawn, as
+            // from the menu the player opens.
+            if (engine)
+                engine->CaptureThumbnail();
+            resumeSoundPending = 1;
+            if (sound)
+                sound->SetActivation(2);
+            RunInGameMenu();
+        }
+        else if (missionEndDialogRequested)
             ShowMissionEndDialog();
         // 8. The level's sound starts with the first frame, with the mission's music.
         if (!m_levelSoundStarted)

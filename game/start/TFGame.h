@@ -330,6 +330,7 @@ public:
     u8 campButtonShown = 0;
     u8 campAlertShown = 0;
     u8 inWendmoor = 0;
+    u8 gameMenuRequested = 0;
     u8 pointerMessageSent = 0;
     u8 consoleFlag = 1;
     // While set the soldiers' alert does not change the music.

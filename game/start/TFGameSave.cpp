@@ -426,7 +426,10 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
     // the save or load: a zoom the engine dropped unstarted sends no end that would clear them.
     zoomInRunning = zoomOutRunning = partyScrollUp = partyScrollDown = 0;
     if (!saving && result)
+    {
         RefreshAfterLoad();
+        gameMenuRequested = saveGame->IsContinue() ? 1 : 0;
+    }
     if (saving && result)
     {
         const std::string picture = saveGame->GetPicturePath();

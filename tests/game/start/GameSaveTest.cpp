@@ -1242,35 +1242,46 @@ TEST_F(GameSaveTest, ALoadFromTheMenuBuildsOneGameWhateverMissionTheHeaderNames)
     }
 }
 
-// "Continue" holds the game as it stood under the menu it was left from: its load opens no menu
-// of its own, and the game runs on.
-TEST_F(GameSaveTest, ALoadOfContinueOpensNoMenu)
+// The in-game menu that a load of "Continue" opens by itself: a save made from it is written
+// with the picture of the loaded game, as from the menu that the player opens.
+TEST_F(GameSaveTest, ASaveFromTheMenuThatContinueOpensWritesItsPicture)
 {
     ASSERT_NE(m_profile, nullptr);
     TFGame* loaded = nullptr;
-    u32 menuPasses = 0;
+    bool menuSaved = false;
+    u32 passes = 0;
     TFPassHook::Set(
         [&](TFPassHook::Kind kind)
         {
-            if (kind == TFPassHook::kMenu && loaded && ++menuPasses > 200)
+            if (kind != TFPassHook::kMenu || !loaded)
+                return;
+            if (passes == 0)
+                menuSaved = Save(*loaded, "Savegame_003");
+            if (passes < 2)
+            {
+                VXInputEvent escape;
+                escape.kind = VXINPUT_EVENT_KEYBOARD;
+                escape.offset = 1;
+                escape.data = passes == 0 ? 0x80 : 0;
+                VXThreadedInput::PushEvent(escape);
+            }
+            if (++passes > 200)
                 g_windowDestroyed = 1; // a menu that never closes ends the run
         });
-    u32 lastFrame = 0;
-    RunDemo({5, 9},
-            [&](TFGame& g, u32 frame)
-            {
-                lastFrame = frame;
-                if (frame != 5)
-                    return;
-                ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
-                ASSERT_TRUE(Load(g, "Continue")) << g.lastRefusal;
-                loaded = &g;
-            });
+    RunDemo({5, 9}, [&](TFGame& g, u32 frame)
+    {
+        if (frame != 5)
+            return;
+        ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+        ASSERT_TRUE(Load(g, "Continue")) << g.lastRefusal;
+        loaded = &g;
+    });
     TFPassHook::Set(nullptr);
     g_windowDestroyed = 0;
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(menuPasses, 0u) << "a menu opened over the loaded game";
-    EXPECT_GE(lastFrame, 9u);
+    EXPECT_GT(passes, 0u) << "the menu opened by itself";
+    EXPECT_LT(passes, 200u);
+    EXPECT_TRUE(menuSaved);
+    EXPECT_TRUE(fs::exists(platform::FileSystem::ToNative(Entry("Savegame_003").GetPicturePath())));
 }
 
 // A load answers sight questions afresh: an answer remembered from before the load does not

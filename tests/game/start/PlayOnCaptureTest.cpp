@@ -124,7 +124,8 @@ TEST(PlayOnCapture, PlayGoesBackIntoTheFairAndF9LoadsTheQuickSave)
     ASSERT_FALSE(SaveGameFile(dir, "Restart").empty());
     EXPECT_GT(fs::last_write_time(SaveGameFile(dir, "Continue")), fs::last_write_time(SaveGameFile(dir, "Restart")))
         << "the mission's Restart is newer than the game Play continued";
-    // The game to continue runs on at once, with no menu over it: F9.
+    // The game to continue opens with the in-game menu; back to the game, then F9.
+    Key(player, "Escape");
     const std::string quick = TempDir::Read(SaveGameFile(dir, "QuickSave"));
     ASSERT_NE(TempDir::Read(SaveGameFile(dir, "Continue")), quick);
     Key(player, "F9");
