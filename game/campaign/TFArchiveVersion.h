@@ -140,4 +140,6 @@ enum TFArchiveVersion : u32
     // The engine's three mission-end requests; the running game's mission-state question open
     // with its box's step, and the end its tick returned for the next frame.
     ArchiveMissionEndRequests = 61,
+    // The running game's posture arrows as offered.
+    ArchivePostureToggles = 62,
 };

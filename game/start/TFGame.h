@@ -242,6 +242,8 @@ public:
     // Posture toggles (Command 33): the down arrow is offered while a selected character stands,
     // the up arrow while one crouches; an arrow not offered is hidden.
     void UpdatePostureToggles();
+    // Shows and hides the arrows as postureDownOffered and postureUpOffered say.
+    void ShowPostureToggles();
     // The posture of the selection's living characters: 0 none, 1 all standing, 2 all crouching,
     // 3 both.
     u32 GetSelectionPosture() const;
@@ -457,6 +459,8 @@ private:
     // The mission end (GameRequestAbort, Won or Lost) the tick had returned when the loaded game
     // was saved, which the frame after the load acts on.
     u8 m_loadedEnd = 0;
+    // Set when the loaded record held the posture arrows as offered.
+    u8 m_postureTogglesLoaded = 0;
     std::unique_ptr<VXFont> m_tooltipFont;
     std::unique_ptr<VXFont> m_tooltipShadowFont;
     u32 m_renderFrame = 0;

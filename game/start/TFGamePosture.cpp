@@ -31,6 +31,11 @@ void TFGame::UpdatePostureToggles()
     const u32 posture = GetSelectionPosture();
     postureDownOffered = (posture & kSomeStanding) ? 1 : 0;
     postureUpOffered = (posture & kSomeCrouching) ? 1 : 0;
+    ShowPostureToggles();
+}
+
+void TFGame::ShowPostureToggles()
+{
     for (auto [arrow, offered] : {std::pair<TFWidgetCheckButton*, u8>{&downArrowButton, postureDownOffered},
                                   {&upArrowButton, postureUpOffered}})
     {

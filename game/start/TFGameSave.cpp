@@ -202,6 +202,22 @@ bool TFGame::Serialize(VXFile& file)
             return false;
         }
     }
+    // The posture arrows as the game that saved offered them, which its selection's posture events
+    // set: a selected PC whose posture changed before its event keeps them. Older savegames work
+    // them out again from the loaded posture.
+    m_postureTogglesLoaded = 0;
+    if (!reading || v >= ArchivePostureToggles)
+    {
+        if (!GameTransfer(file, postureDownOffered) || !GameTransfer(file, postureUpOffered))
+            return false;
+        if (reading && (postureDownOffered > 1 || postureUpOffered > 1))
+        {
+            ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s",
+                        "a posture arrow neither offered nor not");
+            return false;
+        }
+        m_postureTogglesLoaded = reading ? 1 : 0;
+    }
     if (reading)
     {
         m_loadedQuestion = static_cast<TFMissionQuestion>(question);
@@ -503,7 +519,10 @@ void TFGame::RefreshAfterLoad()
         ShowSlotButtonsOfSelected(groupSlot);
     // 2-3. The quick start button and the posture toggles follow the loaded party.
     UpdateQuickStartButton();
-    UpdatePostureToggles();
+    if (m_postureTogglesLoaded)
+        ShowPostureToggles();
+    else
+        UpdatePostureToggles();
     // 4. The mission buttons shown before the save, unless locked.
     ShowMissionButtonA(missionButtonAShown && !missionButtonALocked);
     ShowMissionButtonB(missionButtonBShown && !missionButtonBLocked);

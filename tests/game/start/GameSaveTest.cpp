@@ -564,13 +564,13 @@ TEST_F(GameSaveTest, EachFieldALoadAcceptsIsWrittenAgainAsItWasRead)
                     ordinal = f.record == record ? ordinal + 1 : 0;
                     record = f.record;
                     // A reference to no element (all ones) turned names one that does not exist,
-                    // which the reader drops; the running game's record is its first sixteen
-                    // fields, the element directory without a signature of its own follows; a
-                    // mission end dialog read as open is asked for again (field 2), to open at
-                    // the next frame.
+                    // which the reader drops; the element directory follows the running game's
+                    // record without a signature of its own, from its field 18 on, and is left
+                    // out; a mission end dialog read as open is asked for again (field 2), to open
+                    // at the next frame.
                     if (f.size > 4 || firstRecord[f.kind] != f.record ||
                         (f.kind != "TFGame" && f.kind != "TFEngine" && f.kind != "TFElementActorPC") ||
-                        (f.kind == "TFGame" && (ordinal == 2 || ordinal >= 16)) ||
+                        (f.kind == "TFGame" && (ordinal == 2 || ordinal >= 18)) ||
                         good.compare(f.offset, f.size, std::string(f.size, '\xFF')) == 0)
                         continue;
                     std::string changed = good;
@@ -931,6 +931,10 @@ TEST_F(GameSaveTest, ALoadSetsThePostureArrowsAndZoomButtons)
         const auto cleared = [&g]
         { return g.zoomInRunning == 0 && g.zoomOutRunning == 0 && g.partyScrollUp == 0 && g.partyScrollDown == 0; };
         mark();
+        // Between a posture's change and its event the arrows still show the posture before:
+        // the load shows them so too.
+        g.postureDownOffered = 0;
+        g.postureUpOffered = 1;
         ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
         EXPECT_TRUE(cleared()) << "after the save";
 
@@ -943,8 +947,8 @@ TEST_F(GameSaveTest, ALoadSetsThePostureArrowsAndZoomButtons)
 
         ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
         EXPECT_TRUE(cleared()) << "after the load";
-        EXPECT_EQ(g.postureDownOffered, 1);
-        EXPECT_EQ(g.postureUpOffered, 0);
+        EXPECT_EQ(g.postureDownOffered, 0);
+        EXPECT_EQ(g.postureUpOffered, 1);
         EXPECT_EQ(g.zoomInShown, engine.CanZoomIn() ? 1 : 0);
         EXPECT_EQ(g.zoomOutShown, engine.CanZoomOut() ? 1 : 0);
         ++checked;
@@ -999,13 +1003,13 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         ASSERT_NE(pointerAt, std::string::npos);
         const float notANumber = std::nanf("");
         // The first PC's directory entry (code 1, serial, gang index): the element directory
-        // follows the running game's record (its signature and eighteen bytes).
+        // follows the running game's record (its signature and twenty bytes).
         const TFElement* pc = engine.pcs.items.front();
         auto signatureOf = [&](const char* name) { return Signature(name); };
         const std::string signature = signatureOf("TFGame");
         const size_t gameRecord = good.find(signature);
         ASSERT_NE(gameRecord, std::string::npos);
-        size_t at = gameRecord + 16 + 18 + 4;
+        size_t at = gameRecord + 16 + 20 + 4;
         for (;;)
         {
             ASSERT_LT(at + 6, good.size());
