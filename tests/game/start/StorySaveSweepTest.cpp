@@ -306,9 +306,13 @@ TEST(StorySaveInputs, ARemarkCutShortExcusesItsSpeakersRemarkEndAndTalkEventsOnl
         {"the speaker's next remark, said earlier",
          {"frame 623", "ai 623 npc 4: Speak: \"Onward!\"", "frame 624", pc},
          true},
-        {"the speaker's next remark said where the saving run refused it",
-         {"frame 623", "frame 624", pc, "ai 630 npc 4: Speak finished after 6 frames"},
+        {"the speaker's next remark said where the saving run refused it, and its repeat refused",
+         {"frame 623", "frame 624", pc, "ai 630 npc 4: Speak finished after 6 frames",
+          "ai 640 npc 4: Speak impossible! Code #2"},
          false},
+        {"another NPC's remark refused as said lately",
+         {"frame 623", "frame 624", pc, "ai 640 npc 5: Speak impossible! Code #2"},
+         true},
     };
     for (const Case& c : cases)
     {

@@ -215,14 +215,15 @@ inline CutByLoad CutShortByLoad(const std::string& saving, const std::string& lo
 }
 
 // The lines of one run that the cut excuses, each with why; `kept` gets the rest. Of a cut
-// speaker, the ends of his remarks ("Speak finished", a remark refused while another was said) and
-// his talk events are excused: the cut remark ends at the load, and what he says next begins and
-// ends earlier there. What he says and does, and all that others do, is compared.
+// speaker, the ends of his remarks ("Speak finished"), his remarks refused while another was said
+// or as said lately (code 4 and 2), and his talk events are excused: the cut remark ends at the
+// load, so what he says next is said and ends earlier there, and its repeat is refused as said
+// lately. What he sets out to say and does, and all that others do, is compared.
 inline std::map<std::string, size_t> Excuse(const std::vector<std::string>& lines, const CutByLoad& cut,
                                             std::vector<std::string>& kept)
 {
     static const std::regex remarkEnd(
-        R"(^ai \d+ (npc \d+): (?:Speak finished|Speak impossible! Code #4$|Event in frame \d+: (?:EVENT-MYTALK|CALL-YOURTALK)-\d+$))");
+        R"(^ai \d+ (npc \d+): (?:Speak finished|Speak impossible! Code #[24]$|Event in frame \d+: (?:EVENT-MYTALK|CALL-YOURTALK)-\d+$))");
     static const std::regex talkEvent(R"(^  (npc \d+) event (?:EVENT-MYTALK|CALL-YOURTALK)-\d+ )");
     static const std::regex sound(R"(^(sound|music) frame .* (\S+)\s*$)");
     std::map<std::string, size_t> excused;
