@@ -306,9 +306,13 @@ TEST(StorySaveInputs, ARemarkCutShortExcusesItsSpeakersRemarkEndAndTalkEventsOnl
         {"the speaker's next remark, said earlier",
          {"frame 623", "ai 623 npc 4: Speak: \"Onward!\"", "frame 624", pc},
          true},
-        {"the speaker's next remark said where the saving run refused it",
-         {"frame 623", "frame 624", pc, "ai 630 npc 4: Speak finished after 6 frames"},
+        {"the speaker's next remark said where the saving run refused it, and its repeat refused",
+         {"frame 623", "frame 624", pc, "ai 630 npc 4: Speak finished after 6 frames",
+          "ai 640 npc 4: Speak impossible! Code #2"},
          false},
+        {"another NPC's remark refused as said lately",
+         {"frame 623", "frame 624", pc, "ai 640 npc 5: Speak impossible! Code #2"},
+         true},
     };
     for (const Case& c : cases)
     {
@@ -343,7 +347,8 @@ TEST(StorySaveInputs, ASoundStartedAgainExcusesThatSoundsLinesOnly)
         "snd_001.wav\nframe 0 cursor 17\nsound frame 1 at 80 ms kind 1 id 3 material 0 volume "
         "0.5 pan 0 length 1200 ms snd_003.wav\nframe 1 cursor 17\n";
     const story_save::CutByLoad cut = story_save::CutShortByLoad("", loaded, 30);
-    EXPECT_EQ(cut.sounds, (std::set<std::string>{"music harrow_quiet", "sound snd_001.wav"}));
+    EXPECT_EQ(cut.sounds,
+              (std::map<std::string, unsigned>{{"music harrow_quiet", ~0u}, {"sound snd_001.wav", 81}}));
     const std::string again = "sound frame 80 at * ms kind 1 id 1 material 0 volume 0.581 pan 0.231 length "
                               "2000 ms snd_001.wav";
     const std::string other = "sound frame 138 at * ms kind 1 id 3 material 0 volume 0.500 pan 0.000 length "
@@ -354,6 +359,11 @@ TEST(StorySaveInputs, ASoundStartedAgainExcusesThatSoundsLinesOnly)
     const story_save::Comparison shifted =
         story_save::Compare(want, {"frame 80", "frame 137", other, "frame 138"}, cut);
     EXPECT_NE(shifted.fault.find("snd_003.wav"), std::string::npos) << shifted.fault;
+    // Past its length the restarted sound's next play is compared.
+    const std::string later = "sound frame 90 at * ms kind 1 id 1 material 0 volume 0.581 pan 0.231 length "
+                              "2000 ms snd_001.wav";
+    EXPECT_FALSE(
+        story_save::Compare(want, {"frame 80", later, "frame 137", "frame 138", other}, cut).fault.empty());
 }
 
 std::string SweptStoryName(const ::testing::TestParamInfo<SweptStory>& info)

@@ -155,7 +155,9 @@ inline std::string EquipsBefore(const std::string& story, unsigned save)
 struct CutByLoad
 {
     std::set<std::string> speakers; // "npc 4": whose remark the load cut short
-    std::set<std::string> sounds;   // "sound snd_001.wav", "music harrow_quiet": started again
+    // "sound snd_001.wav", "music harrow_quiet": started again, each to the last frame its new
+    // start can still be heard (a piece of music to the end)
+    std::map<std::string, unsigned> sounds;
 };
 
 // The NPCs in the middle of a remark at the end of frame `save` of the saving run: a "Speak:"
@@ -195,6 +197,7 @@ inline CutByLoad CutShortByLoad(const std::string& saving, const std::string& lo
     static const std::regex frameLine(R"(^frame (\d+) cursor \d+)");
     static const std::regex talk(R"(^  (npc \d+) event (?:EVENT-MYTALK|CALL-YOURTALK)-\d+ tick (\d+) )");
     static const std::regex sound(R"(^(sound|music) frame 0 at .* (\S+)\s*$)");
+    static const std::regex length(R"( length (\d+) ms )");
     CutByLoad cut;
     cut.speakers = SpeakingAt(saving, save);
     std::istringstream in(loaded);
@@ -209,22 +212,31 @@ inline CutByLoad CutShortByLoad(const std::string& saving, const std::string& lo
         else if (std::regex_search(line, m, talk) && std::stoul(m[2]) >= save)
             cut.speakers.insert(m[1]);
         else if (std::regex_search(line, m, sound))
-            cut.sounds.insert(m[1].str() + " " + m[2].str());
+        {
+            // A frame is 40 ms; the new start's lines (a source's next delayed play) come within
+            // its length.
+            std::smatch ms;
+            const unsigned until =
+                std::regex_search(line, ms, length) ? save + std::stoul(ms[1]) / 40 + 1 : ~0u;
+            cut.sounds[m[1].str() + " " + m[2].str()] = until;
+        }
     }
     return cut;
 }
 
 // The lines of one run that the cut excuses, each with why; `kept` gets the rest. Of a cut
-// speaker, the ends of his remarks ("Speak finished", a remark refused while another was said) and
-// his talk events are excused: the cut remark ends at the load, and what he says next begins and
-// ends earlier there. What he says and does, and all that others do, is compared.
+// speaker, the ends of his remarks ("Speak finished"), his remarks refused while another was said
+// or as said lately (code 4 and 2), and his talk events are excused: the cut remark ends at the
+// load, so what he says next is said and ends earlier there, and its repeat is refused as said
+// lately. A sound started again is excused for as long as its new start is heard. What a cut
+// speaker sets out to say and does, and all that others do, is compared.
 inline std::map<std::string, size_t> Excuse(const std::vector<std::string>& lines, const CutByLoad& cut,
                                             std::vector<std::string>& kept)
 {
     static const std::regex remarkEnd(
-        R"(^ai \d+ (npc \d+): (?:Speak finished|Speak impossible! Code #4$|Event in frame \d+: (?:EVENT-MYTALK|CALL-YOURTALK)-\d+$))");
+        R"(^ai \d+ (npc \d+): (?:Speak finished|Speak impossible! Code #[24]$|Event in frame \d+: (?:EVENT-MYTALK|CALL-YOURTALK)-\d+$))");
     static const std::regex talkEvent(R"(^  (npc \d+) event (?:EVENT-MYTALK|CALL-YOURTALK)-\d+ )");
-    static const std::regex sound(R"(^(sound|music) frame .* (\S+)\s*$)");
+    static const std::regex sound(R"(^(sound|music) frame (\d+) .* (\S+)\s*$)");
     std::map<std::string, size_t> excused;
     for (const std::string& line : lines)
     {
@@ -235,11 +247,13 @@ inline std::map<std::string, size_t> Excuse(const std::vector<std::string>& line
             ++excused["the remark of " + m[1].str() + " cut short by the load"];
             continue;
         }
-        if (std::regex_search(line, m, sound) && cut.sounds.count(m[1].str() + " " + m[2].str()))
-        {
-            ++excused["the " + m[1].str() + " " + m[2].str() + " started again by the load"];
-            continue;
-        }
+        if (std::regex_search(line, m, sound))
+            if (const auto again = cut.sounds.find(m[1].str() + " " + m[3].str());
+                again != cut.sounds.end() && std::stoul(m[2]) <= again->second)
+            {
+                ++excused["the " + again->first + " started again by the load"];
+                continue;
+            }
         kept.push_back(line);
     }
     return excused;
