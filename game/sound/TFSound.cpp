@@ -751,7 +751,10 @@ void TFSound::Update()
         }
         const bool loops = voice.kind == SoundChannelSource && voice.source &&
                            voice.source->playMode == TFSoundSource::PlayLoop;
-        if (!ended && !loops)
+        // The resume after a menu or a load is no frame: a voice that has run its time ends in
+        // the frame's own update, so that its source's next delay starts counting there, as in
+        // the game that saved.
+        if (!ended && !loops && !m_resuming)
             ended = now - voice.startTime >= voice.duration;
         if (!ended)
         {
@@ -792,6 +795,11 @@ void TFSound::Update()
     {
         if (voice.channel != TFSoundVoice::kWaiting)
             continue;
+        // One left to end in the frame's update is not started for its last instant.
+        const bool loops = voice.kind == SoundChannelSource && voice.source &&
+                           voice.source->playMode == TFSoundSource::PlayLoop;
+        if (!loops && voice.duration != 0 && now - voice.startTime >= voice.duration)
+            continue;
         TFSoundChannelParams params;
         if (!geometry.Compute(voice, params, IsLowPriority(voice)))
         {
@@ -802,7 +810,7 @@ void TFSound::Update()
         if (!entry || !entry->sample)
             continue;
         double f = voice.duration ? static_cast<double>(now - voice.startTime) / voice.duration : 0.0;
-        if (voice.kind == SoundChannelSource && voice.source && voice.source->playMode == TFSoundSource::PlayLoop)
+        if (loops)
             f -= std::floor(f);
         f = std::clamp(f, 0.0, 1.0);
         const u32 length = m_library->SampleGetLength(entry->sample);

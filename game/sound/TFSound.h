@@ -65,7 +65,8 @@ public:
     void ActivateLevel(const TFMissionProfile* mission, bool quietUsesAlertFlag);
     void DeactivateLevel(bool full);
     // One frame's sound step. The game's resume (activation 3) runs it too, within a frame that
-    // runs its own: random sources count their delays down in the frame's step only.
+    // runs its own: random sources count their delays down, and voices that ran their time end,
+    // in the frame's step only.
     void Update();
     // Between the game's frames (a menu runs): the output mixes up to now, and a level piece
     // that ended over a menu that lets the level play on is followed by the next; nothing else

@@ -691,6 +691,69 @@ TEST_F(SoundTest, ALoadedSourcesVoiceEndsWhenTheSavedOneDid)
     }
 }
 
+// Saved in the frame whose update ends a random source's voice, the loaded game's resume (no
+// frame of its own) leaves the voice to that update: the next delay starts counting there, and the
+// source plays again at the update it did in the game that saved.
+TEST_F(SoundTest, ALoadedSourceWhoseVoiceEndsAtTheSavePlaysAgainWhenTheSavedOneDid)
+{
+    level::SoundSourceRecord random = PointSource(2, 0, 0, 2);
+    random.randomMinimum = 10;
+    random.randomMaximum = 10;
+    // The updates until the source's voice, gone, is back.
+    auto untilItPlaysAgain = [this]
+    {
+        u32 updates = 1;
+        while (!sound->GetVoices().empty() && updates < 50)
+        {
+            Frame();
+            ++updates;
+        }
+        while (sound->GetVoices().empty() && updates < 50)
+        {
+            Frame();
+            ++updates;
+        }
+        return updates;
+    };
+    Open();
+    StartLevel({random});
+    sound->SetListener(VXGeoPoint2D(0, 0), 1.0f);
+    TFSoundSource* source = sound->sources->GetSource(0);
+    ASSERT_NE(source, nullptr);
+    source->active = 1;
+    source->delay = 0;
+    // The 500 ms sample has played 480 ms; the save is in the frame whose update reaches 520.
+    for (u32 update = 0; update < 13; ++update)
+        Frame();
+    ASSERT_EQ(sound->GetVoices().size(), 1u);
+    clock.Advance(40);
+    VXFile out;
+    out.OpenMemory();
+    out.SetVersion(TFSaveGame::kArchiveVersion);
+    ASSERT_TRUE(sound->Serialize(out));
+    sound->Update();
+    const u32 saving = untilItPlaysAgain();
+    EXPECT_EQ(saving, 12u) << "the game that saved: the voice ends, then ten updates count the delay down";
+
+    sound.reset();
+    library = new RecordingSoundLibrary;
+    SetUp();
+    Open();
+    StartLevel({random});
+    sound->SetActivation(2);
+    clock.Advance(40);
+    VXFile in;
+    in.OpenMemory(out.TakeBytes());
+    in.SetVersion(TFSaveGame::kArchiveVersion);
+    ASSERT_TRUE(sound->Serialize(in));
+    sound->SetActivation(3);
+    EXPECT_EQ(sound->GetVoices().size(), 1u) << "the resume leaves the voice to the frame's update";
+    for (const TFSoundVoice& voice : sound->GetVoices())
+        EXPECT_LT(voice.channel, 0) << "nor starts it for its last instant";
+    sound->Update();
+    EXPECT_EQ(untilItPlaysAgain(), saving) << "the loaded game";
+}
+
 // Outside bytes: a mood past fight, a piece past its list, an altitude past mode 3 and a slot that
 // is not its own refuse the load.
 TEST_F(SoundTest, ASaveThatCannotBeIsRefused)
