@@ -393,12 +393,32 @@ bool TFCampaign::LoadSaveGameFile(const std::string& path)
         m_loadRefusal = "load refused: " + path + ": cannot be opened";
         return false;
     }
-    const std::vector<u8> image = SaveImage();
-    if (image.empty())
-    {
-        m_loadRefusal = "load refused: " + path + ": campaign: the campaign as it stands cannot be kept";
-        return false;
-    }
+    // What the read replaces is held aside as it stands, not as an image to read back: a
+    // refusal puts it back whole, whatever it holds, and the program goes on. The lists of
+    // pointers still name the held missions and members, which move without being copied.
+    std::vector<std::unique_ptr<TFGangMember>> roster = std::move(m_roster);
+    std::vector<std::unique_ptr<TFGangMember>> retired = std::move(m_retired);
+    std::deque<TFMission> missions = std::move(m_missions);
+    m_roster.clear();
+    m_retired.clear();
+    m_missions.clear();
+    const std::vector<u32> relics = m_relics;
+    const std::vector<TFSectorProduction> productions = m_productions;
+    i32 values[kValueCount];
+    std::copy(std::begin(m_values), std::end(m_values), std::begin(values));
+    const u8 ares = m_ares;
+    const std::vector<TFGangMember*> gang = m_gang;
+    const std::vector<TFGangMember*> pool = m_pool;
+    const std::vector<TFGangMember*> team = m_team;
+    const std::vector<std::u16string> givenNames = m_givenNames;
+    const std::vector<TFMission*> accessible = m_accessible;
+    const std::vector<TFMission*> tactical = m_tactical;
+    TFMission* const singles[] = {m_previous, m_current, m_chosen, m_special};
+    const std::deque<TFMission*> history = m_history;
+    const u8 historyChanged = m_historyChanged;
+    const i32 pseudoResult = m_pseudoResult;
+    const u32 pseudoMissionId = m_pseudoMissionId;
+    const u8 recruitedFromPool = m_recruitedFromPool;
     std::string reason;
     bool read = false;
     {
@@ -444,9 +464,28 @@ bool TFCampaign::LoadSaveGameFile(const std::string& path)
         return true;
     m_loadRefusal = "load refused: " + path + ": " + TFSaveGuard::GetRecord() + ": " + reason;
     DebugPrintf("%s", m_loadRefusal.c_str());
-    // Our own image of a moment ago reads back; anything else is a fault of this program.
-    if (!RestoreImage(image))
-        ReportError(1, "TFCampaign", __LINE__, "The campaign could not be restored after a refused load");
+    m_roster = std::move(roster);
+    m_retired = std::move(retired);
+    m_missions = std::move(missions);
+    m_relics = relics;
+    m_productions = productions;
+    std::copy(std::begin(values), std::end(values), std::begin(m_values));
+    m_ares = ares;
+    m_gang = gang;
+    m_pool = pool;
+    m_team = team;
+    m_givenNames = givenNames;
+    m_accessible = accessible;
+    m_tactical = tactical;
+    m_previous = singles[0];
+    m_current = singles[1];
+    m_chosen = singles[2];
+    m_special = singles[3];
+    m_history = history;
+    m_historyChanged = historyChanged;
+    m_pseudoResult = pseudoResult;
+    m_pseudoMissionId = pseudoMissionId;
+    m_recruitedFromPool = recruitedFromPool;
     return false;
 }
 

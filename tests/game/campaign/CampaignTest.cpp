@@ -506,6 +506,46 @@ TEST_F(Campaign, MissionRecordsSaveTheirProfileAsAnIndex)
     EXPECT_EQ(loadedNone.profile, nullptr);
 }
 
+// Run in a child: the put-back once read the campaign's own image again, and a campaign its reader
+// refuses (a forced mission whose name could not be a mission's files) ended the program there.
+// A savegame refused after its first campaign record replaced the campaign leaves it as it stood.
+TEST_F(Campaign, DISABLED_ARefusedLoadPutsBackACampaignItsOwnReaderRefuses)
+{
+    const std::string path = m_folder.File("cut.sav");
+    {
+        TFCampaign& good = MakeDemo();
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        TFSaveGameHeader header;
+        ASSERT_TRUE(TFSaveGame::SerializeHeader(file, header));
+        ASSERT_TRUE(good.Serialize(file));
+    }
+    TFCampaign& climbing = MakeDemo();
+    climbing.ForceMission("..\\Outro", "Wendmoor", true);
+    climbing.SelectNextMission();
+    const std::vector<u8> before = climbing.SaveImage();
+    ASSERT_FALSE(before.empty());
+    EXPECT_FALSE(climbing.LoadSaveGameFile(path));
+    EXPECT_EQ(climbing.GetLoadRefusal().rfind("load refused: " + path + ": campaign: ", 0), 0u)
+        << climbing.GetLoadRefusal();
+    EXPECT_TRUE(climbing.SaveImage() == before) << "the refused load changed the campaign";
+    ASSERT_TRUE(climbing.GetCurrentMission() && climbing.GetCurrentMission()->profile);
+    EXPECT_EQ(climbing.GetCurrentMission()->profile->missionName, "..\\Outro");
+    EXPECT_EQ(climbing.GetCurrentMission(), &climbing.GetMissions().back());
+}
+
+TEST(CampaignLoad, ARefusedLoadNeverEndsTheProgram)
+{
+    TempDir folder;
+    std::string errors;
+    EXPECT_EQ(RunTestInFolder(folder.Path(),
+                              "Campaign.DISABLED_ARefusedLoadPutsBackACampaignItsOwnReaderRefuses", &errors,
+                              120),
+              0)
+        << errors;
+    EXPECT_EQ(errors.find("Fatal Exception"), std::string::npos) << errors;
+}
+
 TEST(CampaignChild, DISABLED_ResetWithOneCharacterRow)
 {
     TableFolder folder;
