@@ -88,6 +88,17 @@ void TFSequenceManager::Update()
     runningSequences.swap(kept);
 }
 
+bool TFSequenceManager::DeleteIfFinished(TFSequence* sequence)
+{
+    const auto found = std::find(runningSequences.begin(), runningSequences.end(), sequence);
+    if (found == runningSequences.end() || !sequence->IsFinished())
+        return false;
+    runningSequences.erase(found);
+    std::erase_if(pendingElements, [sequence](TFSequenceElement* e) { return e->sequence == sequence; });
+    delete sequence;
+    return true;
+}
+
 bool TFSequenceManager::IsElementPending(const TFElement* owner, u32 actionCode) const
 {
     for (const TFSequenceElement* element : pendingElements)

@@ -35,6 +35,8 @@ public:
     void StartPendingElements();
     // Deletes the finished sequences (every 256th tick and before a save).
     void Update();
+    // Deletes the one sequence when it is finished; false, and nothing changes, when it is not.
+    bool DeleteIfFinished(TFSequence* sequence);
     bool IsElementPending(const TFElement* owner, u32 actionCode) const;
     void CancelElements(const TFElement* owner, u32 threshold);
     bool ContainsSequence(const TFSequence* sequence) const;

@@ -9,7 +9,9 @@
 #include "game/start/TFSkillPanel.h"
 #include "game/engine/TFFrameHolder.h"
 
+#include "VXLibNG/ReportError.h"
 #include "VXLibNG/TFFontManager.h"
+#include "VXLibNG/VXConsoleSurface.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXFont.h"
@@ -18,30 +20,30 @@
 #include "VXLibNG/VXPictureTGA.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXThreadedInput.h"
-#include "VXLibNG/VXConsoleSurface.h"
-#include "VXLibNG/ReportError.h"
 #include "VXLibNG/WinToolbox.h"
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
-#include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFSaveGame.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
-#include "game/interface/TFWidgetBlazonBar.h"
-#include "game/menus/TFMenuMissionState.h"
+#include "game/engine/TFShapePainter.h"
+#include "game/engine/TFSpriteScriptor.h"
 #include "game/interface/TFMinimap.h"
 #include "game/interface/TFPartyBar.h"
+#include "game/interface/TFWidgetBlazonBar.h"
 #include "game/interface/TFWidgetPortrait.h"
-#include "game/characters/TFElementActorPC.h"
-#include "game/start/TFButtonMessage.h"
-#include "game/engine/TFSpriteScriptor.h"
+#include "game/menus/TFMenuMissionState.h"
 #include "game/script/TFScript.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/script/TFVirtualMachine.h"
-#include "game/engine/TFShapePainter.h"
 #include "game/sound/TFSound.h"
-#include "game/start/TFStartupRecord.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
@@ -50,6 +52,7 @@
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPassHook.h"
 #include "game/start/TFPointerMessage.h"
+#include "game/start/TFStartupRecord.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MessagePump.h"
@@ -655,6 +658,24 @@ void TFGame::DispatchPointer(u32 code, u32 value)
     TFMessenger::Instance().Dispatch(message);
 }
 
+void TFGame::TellCampOfLoad()
+{
+    // The game that saved never sent this message: delivered within the call, it leaves no
+    // sequence behind, and the ids it took go back, so that the loaded game numbers its next
+    // sequences and elements as the game that saved does (the numbers are saved). A message still
+    // running keeps its ids, which no other sequence or element may share.
+    TFSequenceManager* manager = TFSequenceManager::GetInstance();
+    if (!manager)
+        return;
+    const u32 nextSequence = TFSequence::NextId();
+    const u32 nextElement = TFSequenceElement::NextId();
+    if (manager->DeleteIfFinished(manager->LaunchElement(TFScript::MakeMessage(nullptr, 1001, 0, 0))))
+    {
+        TFSequence::NextId() = nextSequence;
+        TFSequenceElement::NextId() = nextElement;
+    }
+}
+
 bool TFGame::HandleRequest(u32& result)
 {
     switch (requestCode)
@@ -760,7 +781,7 @@ bool TFGame::HandleRequest(u32& result)
         if (loaded && saveGame->IsContinue())
             KeepContinueNewest(*saveGame);
         if (inWendmoor && loaded)
-            TFScript::SendMessage(nullptr, 1001);
+            TellCampOfLoad();
         requestSaveGame = nullptr;
         // A mission end the loaded game's tick had returned is acted on here, where the game that
         // saved acted on it in its next frame, before any tick.

@@ -100,6 +100,8 @@ public:
     // recorded), and the band is back in the camp (the zones yield).
     static void ResetProductionSectors();
     void RunCampProduction();
+    // Tells the camp's level script that a savegame was loaded in place (message 1001).
+    static void TellCampOfLoad();
     // The hook the next constructions call; null for none. The caller clears it again.
     static void SetEngineHook(EngineHook hook);
     // The one way the program and its run tools build a game: on the program's threaded input and

@@ -336,6 +336,25 @@ TEST_F(Sequences, LevelsStartTogetherAndTheNextWhenAllHaveEnded)
     EXPECT_FALSE(manager.ContainsSequence(sequence));
 }
 
+// One sequence is deleted alone once finished; a running one, and the other finished ones, stay.
+TEST_F(Sequences, OneFinishedSequenceIsDeletedAloneAndARunningOneIsKept)
+{
+    RecordingOwner owner;
+    TFSequence* running = Build({1}, &owner);
+    TFSequence* other = Build({1}, &owner);
+    TFSequence* finished = Build({1}, &owner);
+    for (TFSequence* sequence : {running, other, finished})
+        manager.Launch(sequence);
+    manager.StartPendingElements();
+    other->elements[0]->SetState(ElementStateDone, kCascadeNextLevel);
+    finished->elements[0]->SetState(ElementStateDone, kCascadeNextLevel);
+    EXPECT_FALSE(manager.DeleteIfFinished(running));
+    EXPECT_TRUE(manager.ContainsSequence(running));
+    EXPECT_TRUE(manager.DeleteIfFinished(finished));
+    EXPECT_FALSE(manager.ContainsSequence(finished));
+    EXPECT_TRUE(manager.ContainsSequence(other));
+}
+
 // A walk whose path never came stops the rest of its sequence, unless a script recorded it: then
 // it stops alone and the cut-scene's next step runs.
 TEST_F(Sequences, AGivenUpWalkStopsTheRestUnlessItWasRecorded)

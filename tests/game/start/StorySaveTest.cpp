@@ -29,8 +29,7 @@ struct StoryCase
     const char* mission;
     unsigned save, last;
     const char* options;
-    // The camp's load in place sends the camp script its after-load message, which the run that
-    // never stopped does not: there the records are not compared.
+    // The records the two runs dump at the story's end are the same, byte for byte.
     bool sameRecords;
     // The cursor's shape waits for the pointer to pick again after a load: where the pointer rests
     // on something, the cursor (and with it the picture) is not compared.
@@ -63,7 +62,10 @@ const StoryCase kStories[] = {
     // never stopped: the element trace prints them and the records hold them.
     {"aimed_shot", "HF", 40, 80, "--element-trace", true, false},
     {"alert", "HF", 311, 420, "--ai-trace", true, false},
-    {"camp_tour", "WM", 40, 200, "--back-from HF --script-trace", false, false},
+    // The camp's load in place tells its script with a message the run that never stopped did not
+    // send: the sequences and elements made after the load still take the ids of that run.
+    {"camp_tour", "WM", 40, 200, "--back-from HF --script-trace", true, false},
+    {"camp_tour", "WM", 100, 200, "--script-trace", true, false},
 };
 
 // More stories, each saved between two ambient sounds and while nobody speaks. The players' own
