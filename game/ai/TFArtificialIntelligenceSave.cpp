@@ -17,6 +17,7 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFHikingGuide.h"
 #include "game/world/TFSectorArchery.h"
 #include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSeekPoint.h"
@@ -339,6 +340,10 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         return false;
     if (!f.Flag("TFArtificialIntelligenceLocalAI onPath", onPath))
         return false;
+    // A walker on his path with no set arrives where he stands, again and again, without end.
+    if (reading && onPath && !path.GetSet() && TFHikingGuide::GetInstance())
+        return TFSaveFields::Refuse("TFArtificialIntelligenceLocalAI onPath",
+                                    "on a path with no waypoint set");
     // A list runs at the current waypoint while commands are left of it. Its cursor is written as
     // its distance from the start of that waypoint's program; a list that has ended, or one of a
     // waypoint the soldier has left, leaves nothing to run and goes out as none.

@@ -5,6 +5,7 @@
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
@@ -267,27 +268,41 @@ void TFPath::BuildFollowPoints(std::vector<TFMapLocation>& points, std::vector<u
 
 bool TFPath::SerializeStatus(VXFile& file)
 {
-    bool ok = SerializeClassSignature(file, "TFPath::SerializeStatus");
+    if (!SerializeClassSignature(file, "TFPath::SerializeStatus"))
+        return TFSaveFields(file).Failed("TFPath signature");
+    TFSaveFields f(file);
     u16 id = m_set ? setId : TFHikingGuide::kNoSet;
     u16 count = static_cast<u16>(std::min<size_t>(m_track.size(), 65535));
-    auto field = [&](void* p, u32 n) { ok = ok && file.Serialize(p, n) == VXFILE_OK; };
-    field(&current, 1);
-    field(&previous, 1);
-    field(&forward, 1);
-    field(&id, 2);
-    field(&count, 2);
+    u8 readCurrent = current, readPrevious = previous;
+    const bool withSectors = !file.IsReading() || file.GetVersion() >= ArchivePointerRingsAndTrackSectors;
+    if (!f.Plain("TFPath current", readCurrent) || !f.Plain("TFPath previous", readPrevious) ||
+        !f.Flag("TFPath forward", forward) || !f.Plain("TFPath setId", id) ||
+        !f.Count("TFPath track count", count, withSectors ? 15u : 13u))
+        return false;
     if (file.IsReading())
     {
-        const u8 keptCurrent = current, keptForward = forward;
+        // The walker indexes its set with both indices unchecked: a set the level lacks, or an
+        // index past its set's end, is no state the game leaves.
+        const TFHikingGuide* guide = TFHikingGuide::GetInstance();
+        const TFWayPointSet* set = id != TFHikingGuide::kNoSet && guide ? guide->GetSet(id) : nullptr;
+        if (guide && id != TFHikingGuide::kNoSet && !set)
+            return TFSaveFields::Refuse("TFPath setId", "a waypoint set the level does not have");
+        if (set && readCurrent >= set->size())
+            return TFSaveFields::Refuse("TFPath current", "a waypoint past the end of its set");
+        if (set && readPrevious >= set->size())
+            return TFSaveFields::Refuse("TFPath previous", "a waypoint past the end of its set");
+        const u8 keptForward = forward;
         m_track.clear();
         SetWayPointSetById(id);
-        current = keptCurrent;
+        current = readCurrent;
+        previous = readPrevious;
         forward = keptForward;
     }
+    bool ok = true;
+    auto field = [&](void* p, u32 n) { ok = ok && file.Serialize(p, n) == VXFILE_OK; };
     // A follower is sent to a track point with its sector and goes nowhere without one: the
     // sector is written by its grid id. Older savegames find the ground under the point again.
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
-    const bool withSectors = !file.IsReading() || file.GetVersion() >= ArchivePointerRingsAndTrackSectors;
     const char* refusal = nullptr;
     for (u16 i = 0; i < count && ok && !refusal; ++i)
     {
@@ -314,8 +329,7 @@ bool TFPath::SerializeStatus(VXFile& file)
             m_track.push_back(p);
         }
     }
-    if (!ok || refusal)
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                    refusal ? refusal : file.GetLastErrorText().c_str());
-    return ok && !refusal;
+    if (!ok)
+        return f.Failed("TFPath track point");
+    return !refusal || TFSaveFields::Refuse("TFPath track point", refusal);
 }

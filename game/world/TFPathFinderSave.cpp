@@ -81,12 +81,9 @@ bool TFPathFinder::Serialize(VXFile& file)
     if (reading)
     {
         m_abort.store(abort);
-        if (!TFSequenceReferences::CountFits(file, count, kRequestBytes))
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s (%u path requests)",
-                        "more records than the file holds", static_cast<unsigned>(count));
+        if (!TFSaveFields::CheckCount("TFPathFinder request count", count, kRequestBytes, 65535,
+                                      TFSaveFields(file).BytesLeft()))
             return false;
-        }
         for (u16 i = 0; i < count; ++i)
         {
             auto* request = new TFPathRequest;
@@ -107,11 +104,7 @@ bool TFPathFinder::Serialize(VXFile& file)
             if (!TFSequenceReferences::Transfer(file, &word, 4))
                 return false;
             if (reading && !IsDoorStateWord(word))
-            {
-                ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s (0x%08X)",
-                            "a door state other than 1 or 2", static_cast<unsigned>(word));
-                return false;
-            }
+                return TFSaveFields::Refuse("TFPathFinder door states", "a door state other than 1 or 2");
         }
     if (reading)
     {

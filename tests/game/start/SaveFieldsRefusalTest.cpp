@@ -212,6 +212,20 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
             ASSERT_NE(civilian, nullptr);
             const TFElement* before = *(std::find(sorted.begin(), sorted.end(), civilian) - 1);
             const size_t entry = find(BytesOf(civilian->code) + BytesOf(civilian->serial), level) + 2;
+            // The first walker on his path: his path's status (indices, direction, set id, track
+            // count and points), then his onPath flag.
+            size_t walkerPath = level;
+            for (;;)
+            {
+                walkerPath = signature("TFPath::SerializeStatus", walkerPath);
+                ASSERT_LT(walkerPath, good.size());
+                u16 setId = 0, points = 0;
+                std::memcpy(&setId, good.data() + walkerPath + 3, 2);
+                std::memcpy(&points, good.data() + walkerPath + 5, 2);
+                const size_t onPath = walkerPath + 7 + points * 15u;
+                if (setId != 0xFFFF && onPath < good.size() && good[onPath] == 1)
+                    break;
+            }
 
             struct Case
             {
@@ -267,6 +281,12 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
                 {"a noise ring of radius 65535",
                  patched(find(BytesOf(ringX) + BytesOf(ringY)) + 20, BytesOf(u32{65535})),
                  "camera: noise ring radius: wider than any noise"},
+                {"a walker on his path with no waypoint set", patched(walkerPath + 3, BytesOf(u16{0xFFFF})),
+                 "elements: TFArtificialIntelligenceLocalAI onPath: on a path with no waypoint set"},
+                {"a path's set the level lacks", patched(walkerPath + 3, BytesOf(u16{999})),
+                 "elements: TFPath setId: a waypoint set the level does not have"},
+                {"a path's waypoint past its set", patched(walkerPath, std::string(1, '\xfe')),
+                 "elements: TFPath current: a waypoint past the end of its set"},
                 {"a projectile's start point that is no number",
                  patched(find(BytesOf(712.125f) + BytesOf(833.375f), level), BytesOf(nan)),
                  "spare projectile: start point: not a finite point"},

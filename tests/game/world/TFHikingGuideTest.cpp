@@ -417,6 +417,13 @@ TEST_F(HikingGuideTest, SavedStatusComesBackWithTheSectorsOfItsTrack)
     older.erase(head + 2 * kPointBytes - 2, 2).erase(head + kPointBytes - 2, 2);
     std::string damaged = bytes;
     damaged[head + kPointBytes - 2] = 7;
+    // The status before the track: current, previous, forward, the set id and the track count.
+    auto withIndex = [&](size_t back, u8 value)
+    {
+        std::string copy = bytes;
+        copy[head - back] = static_cast<char>(value);
+        return copy;
+    };
     const struct
     {
         const char* what;
@@ -425,10 +432,15 @@ TEST_F(HikingGuideTest, SavedStatusComesBackWithTheSectorsOfItsTrack)
         u16 setCount; // sets in the guide when loading
         u16 setId;
         bool read;
-    } cases[] = {{"set present", bytes, TFSaveGame::kArchiveVersion, 2, 1, true},
-                 {"an older savegame", older, ArchivePointerRingsAndTrackSectors - 1, 2, 1, true},
-                 {"a sector the level lacks", damaged, TFSaveGame::kArchiveVersion, 2, 1, false},
-                 {"set gone", bytes, TFSaveGame::kArchiveVersion, 1, TFHikingGuide::kNoSet, true}};
+    } cases[] = {
+        {"set present", bytes, TFSaveGame::kArchiveVersion, 2, 1, true},
+        {"an older savegame", older, ArchivePointerRingsAndTrackSectors - 1, 2, 1, true},
+        {"a sector the level lacks", damaged, TFSaveGame::kArchiveVersion, 2, 1, false},
+        {"a set the level lacks", bytes, TFSaveGame::kArchiveVersion, 1, TFHikingGuide::kNoSet, false},
+        {"a current waypoint past the set", withIndex(7, 3), TFSaveGame::kArchiveVersion, 2, 1, false},
+        {"a previous waypoint past the set", withIndex(6, 3), TFSaveGame::kArchiveVersion, 2, 1, false},
+        {"more track points than the file holds", withIndex(2, 0xFF), TFSaveGame::kArchiveVersion, 2, 1,
+         false}};
     for (const auto& c : cases)
     {
         if (c.setCount == 1)
