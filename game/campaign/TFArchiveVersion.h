@@ -142,4 +142,6 @@ enum TFArchiveVersion : u32
     ArchiveMissionEndRequests = 61,
     // The running game's posture arrows as offered.
     ArchivePostureToggles = 62,
+    // The map marks' blink count and the phase of the slot's dotted line.
+    ArchiveTitbitPhases = 70,
 };

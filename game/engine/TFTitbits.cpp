@@ -3,6 +3,7 @@
 
 #include "game/engine/TFTitbits.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFPosture.h"
 
@@ -499,7 +500,20 @@ bool TFTitbits::Serialize(VXFile& file)
     if (!SerializeClassSignature(file, "TFTitbits"))
         return TitbitFailed(file);
     u32 count = static_cast<u32>(titbits.size());
-    if (!TitbitTransfer(file, &nextId, 4) || !TitbitTransfer(file, &count, 4))
+    if (!TitbitTransfer(file, &nextId, 4))
+        return TitbitFailed(file);
+    // The blink and the dot phase as the game that saved stood, so that a loaded game blinks its
+    // marks and lays the slot line's dots where that game does. Older savegames start both over.
+    u32 blink = blinkCounter;
+    float phase = dotPhase;
+    const bool phasesKept = !file.IsReading() || file.GetVersion() >= ArchiveTitbitPhases;
+    if (phasesKept)
+    {
+        TFSaveFields fields(file);
+        if (!fields.Range("blinkCounter", blink, 0u, 15u) || !fields.Real("dotPhase", phase, 0.0f, 10.0f))
+            return false;
+    }
+    if (!TitbitTransfer(file, &count, 4))
         return TitbitFailed(file);
     if (file.IsReading())
     {
@@ -538,8 +552,8 @@ bool TFTitbits::Serialize(VXFile& file)
     }
     if (file.IsReading())
     {
-        blinkCounter = 15;
-        dotPhase = 10.0f;
+        blinkCounter = phasesKept ? blink : 15;
+        dotPhase = phasesKept ? phase : 10.0f;
     }
     return true;
 }

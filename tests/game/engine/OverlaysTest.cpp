@@ -2,6 +2,7 @@
 // lifetime, the frame's blink and dot phases, their savegame records) and the ground marks'
 // savegame records.
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFGroundMark.h"
 #include "game/engine/TFTitbits.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,15 +41,18 @@ protected:
     {
         VXFile file;
         EXPECT_EQ(file.Open(dir / "overlay.sav", VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(ArchiveTitbitPhases);
         EXPECT_TRUE(record.Serialize(file));
         EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(dir / "overlay.sav");
     }
 
-    template <class Record> bool Load(Record& record, const std::string& bytes)
+    template <class Record>
+    bool Load(Record& record, const std::string& bytes, u32 version = ArchiveTitbitPhases)
     {
         VXFile file;
         EXPECT_EQ(file.Open(dir.Write("load.sav", bytes), VXFILE_READ), VXFILE_OK);
+        file.SetVersion(version);
         return record.Serialize(file);
     }
 
@@ -218,6 +223,45 @@ TEST_F(OverlaysTest, FramesStepTheBlinkAndTheDotPhase)
     EXPECT_FLOAT_EQ(phases[0], 1.0f);
     EXPECT_FLOAT_EQ(phases[9], 10.0f);
     EXPECT_FLOAT_EQ(phases[10], 1.0f);
+}
+
+TEST_F(OverlaysTest, LoadsKeepTheBlinkAndTheDotPhase)
+{
+    // A loaded game blinks and lays the slot line's dots where the game that saved does; an older
+    // savegame, without them, starts both over; a value neither could hold refuses the list.
+    Add(TitbitKindIcon, 3);
+    for (int i = 0; i < 3; ++i)
+        titbits.BeginFrame();
+    const std::string bytes = Save(titbits);
+    TFTitbits back;
+    ASSERT_TRUE(Load(back, bytes));
+    EXPECT_EQ(back.GetBlinkCounter(), 12u);
+    EXPECT_FLOAT_EQ(back.GetDotPhase(), 3.0f);
+    EXPECT_EQ(back.GetTitbits().size(), 1u);
+
+    const size_t phasesAt = bytes.size() - TFTitbits::kRecordSize - 4 - 8;
+    TFTitbits older;
+    ASSERT_TRUE(Load(older, std::string(bytes).erase(phasesAt, 8), ArchivePostureToggles));
+    EXPECT_EQ(older.GetBlinkCounter(), 15u);
+    EXPECT_FLOAT_EQ(older.GetDotPhase(), 10.0f);
+    EXPECT_EQ(older.GetTitbits().size(), 1u);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float past = 10.5f;
+    std::string blink16 = bytes;
+    blink16[phasesAt] = 16;
+    std::string nanPhase = bytes;
+    nanPhase.replace(phasesAt + 4, 4, reinterpret_cast<const char*>(&nan), 4);
+    std::string pastPhase = bytes;
+    pastPhase.replace(phasesAt + 4, 4, reinterpret_cast<const char*>(&past), 4);
+    for (const std::string* broken : {&blink16, &nanPhase, &pastPhase})
+    {
+        TFTitbits kept;
+        kept.BeginFrame();
+        EXPECT_FALSE(Load(kept, *broken));
+        EXPECT_EQ(kept.GetBlinkCounter(), 14u);
+        EXPECT_FLOAT_EQ(kept.GetDotPhase(), 1.0f);
+    }
 }
 
 TEST_F(OverlaysTest, TitbitRecordsKeepEveryFieldIn47Bytes)
