@@ -143,5 +143,5 @@ enum TFArchiveVersion : u32
     // The running game's posture arrows as offered.
     ArchivePostureToggles = 62,
     // The map marks' blink count and the phase of the slot's dotted line.
-    ArchiveTitbitPhases = 70,
+    ArchiveTitbitPhases = 63,
 };
