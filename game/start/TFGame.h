@@ -428,6 +428,8 @@ private:
     // record once the whole file has read (a savegame without one: the campaign as a game built
     // for it began); a file that is refused leaves them as they were.
     bool ReadGameFile(VXFile& file, bool writeBackup);
+    // ReadGameFile under a save guard that stands in the caller: false with the refusal's reason.
+    bool GuardedRead(VXFile& file, bool writeBackup, std::string& reason);
     // Reads the game's own image back after a refused load; false (lostToRefusal set, the
     // campaign put back from `campaignImage`) when even that is refused.
     bool ReadBackImage(std::vector<u8> image, const std::vector<u8>& campaignImage);

@@ -325,6 +325,21 @@ bool TFGame::SaveToFile(const std::string& path, u32 missionId)
     return true;
 }
 
+bool TFGame::GuardedRead(VXFile& file, bool writeBackup, std::string& reason)
+{
+    try
+    {
+        if (ReadGameFile(file, writeBackup))
+            return true;
+        reason = TFSaveGuard::GetReason("the record cannot be read");
+    }
+    catch (const TFSaveGuard::Refused& refused)
+    {
+        reason = refused.what();
+    }
+    return false;
+}
+
 bool TFGame::LoadFromFile(const std::string& path)
 {
     VXFile file;
@@ -336,18 +351,7 @@ bool TFGame::LoadFromFile(const std::string& path)
     }
     TFSaveGuard guard;
     std::string reason;
-    bool read = false;
-    try
-    {
-        read = ReadGameFile(file, true);
-        if (!read)
-            reason = TFSaveGuard::GetReason("the record cannot be read");
-    }
-    catch (const TFSaveGuard::Refused& refused)
-    {
-        read = false;
-        reason = refused.what();
-    }
+    const bool read = GuardedRead(file, true, reason);
     if (!read)
     {
         lastRefusal = "load refused: " + path + ": " + TFSaveGuard::GetRecord() + ": " + reason;
@@ -362,18 +366,7 @@ bool TFGame::ReadBackImage(std::vector<u8> image, const std::vector<u8>& campaig
     back.OpenMemory(std::move(image));
     TFSaveGuard guard;
     std::string reason;
-    bool read = false;
-    try
-    {
-        read = ReadGameFile(back, false);
-        if (!read)
-            reason = TFSaveGuard::GetReason("the record cannot be read");
-    }
-    catch (const TFSaveGuard::Refused& refused)
-    {
-        reason = refused.what();
-    }
-    if (read)
+    if (GuardedRead(back, false, reason))
         return true;
     // Its own image refused: the world holds parts of two games and is not played on. The game
     // is left unsaved; the campaign goes back to what it was, the program goes on.
