@@ -54,20 +54,13 @@ bool TFActorMarker::Serialize(VXFile& file)
     u32 phase = lastPhase;
     u8 grows = growing;
     u16 at = step;
-    if (file.Serialize(&phase, 4) != VXFILE_OK || file.Serialize(&grows, 1) != VXFILE_OK ||
-        file.Serialize(&at, 2) != VXFILE_OK)
-    {
-        TFSaveFields(file).Failed("actor marker");
+    // The pulse has nine steps.
+    TFSaveFields f(file);
+    if (!f.Plain("TFActorMarker lastPhase", phase) || !f.Flag("TFActorMarker growing", grows) ||
+        !f.Range("TFActorMarker step", at, u16(0), u16(8)))
         return false;
-    }
     if (file.IsReading())
     {
-        // The pulse has nine steps.
-        if (at > 8 || grows > 1)
-        {
-            TFSaveFields::Refuse("actor marker", "a marker pulse that cannot be");
-            return false;
-        }
         lastPhase = phase;
         growing = grows;
         step = at;

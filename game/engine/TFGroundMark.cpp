@@ -110,35 +110,35 @@ bool TFGroundMark::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFGroundMark"))
         return MarkFailed(file);
+    TFSaveFields f(file);
     u32 count = static_cast<u32>(marks.size());
-    if (file.Serialize(&count, 4) != VXFILE_OK)
-        return MarkFailed(file);
+    if (file.IsReading())
+        marks.clear();
+    if (!f.Count("TFGroundMark count", count, kRecordSize))
+        return false;
+    // A mark lies at an order's destination (one off the map waits there without ageing), on the
+    // layer walked to (65535: above every layer).
+    auto transfer = [&](Mark& mark)
+    {
+        return f.Range("TFGroundMark frame", mark.frame, u16(0), u16(kFrameCount - 1)) &&
+               f.Plain("TFGroundMark layer", mark.layer) &&
+               (!file.IsReading() || mark.layer == 65535 ||
+                TFSaveFields::CheckLayer("TFGroundMark layer", mark.layer)) &&
+               f.Coordinate("TFGroundMark point", mark.point.x) &&
+               f.Coordinate("TFGroundMark point", mark.point.y);
+    };
     if (!file.IsReading())
     {
         for (Mark& mark : marks)
-            if (file.Serialize(&mark.frame, 2) != VXFILE_OK || file.Serialize(&mark.layer, 2) != VXFILE_OK ||
-                !mark.point.Serialize(file))
-                return MarkFailed(file);
+            if (!transfer(mark))
+                return false;
         return true;
-    }
-    marks.clear();
-    const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-    if (count > left / kRecordSize)
-    {
-        ReportError(0, __FILE__, __LINE__, "Broken savegame: %u ground marks do not fit in %u bytes", count, left);
-        return false;
     }
     for (u32 i = 0; i < count; ++i)
     {
         Mark mark;
-        if (file.Serialize(&mark.frame, 2) != VXFILE_OK || file.Serialize(&mark.layer, 2) != VXFILE_OK ||
-            !mark.point.Serialize(file))
-            return MarkFailed(file);
-        if (mark.frame >= kFrameCount)
-        {
-            ReportError(0, __FILE__, __LINE__, "Broken savegame: a ground mark at frame %u", mark.frame);
+        if (!transfer(mark))
             return false;
-        }
         marks.push_back(mark);
     }
     return true;

@@ -699,7 +699,7 @@ bool TFSprite::Serialize(VXFile& file)
         TFSaveFields(file).Failed("sprite");
         return false;
     };
-    auto io = [&](void* p, u32 n) { return file.Serialize(p, n) == VXFILE_OK; };
+    TFSaveFields f(file);
     if (!SerializeClassSignature(file, "TFSprite"))
         return failed();
     u16 sequence = m_sequence, frame = m_frame, tick = m_tick, frameHeight = m_frameHeight, frameWidth = m_frameWidth;
@@ -712,47 +712,50 @@ bool TFSprite::Serialize(VXFile& file)
     u16 finishFrame = m_finishFrame, finishTick = m_finishTick, repeat = m_repeatCount, lastEvent = m_lastEvent;
     u32 orderSerial = m_orderSerial;
     VXGeoBoundingBox2D box = m_frameBox;
-    if (!io(&sequence, 2) || !io(&frame, 2) || !io(&tick, 2) || !io(&frameHeight, 2) || !io(&frameWidth, 2) ||
-        !io(&animation, 4) || !io(&decoded, 1) || !io(&replacement, 1) || !io(&masked, 1) || !io(&depth, 4) ||
-        !io(&unused32, 4) || !io(&unused8, 1) || !io(&reference, 4) || !io(&finishFrame, 2) ||
-        !io(&finishTick, 2) || !io(&repeat, 2) || !io(&lastEvent, 2) || !io(&orderSerial, 4) ||
-        !box.Serialize(file))
-        return failed();
+    // The sequence and frame are held to the sprite's table below; the frame's size only bounds
+    // what is drawn of it.
+    if (!f.Plain("TFSprite sequence", sequence) || !f.Plain("TFSprite frame", frame) ||
+        !f.Plain("TFSprite tick", tick) || !f.Plain("TFSprite frameHeight", frameHeight) ||
+        !f.Plain("TFSprite frameWidth", frameWidth) ||
+        !f.Range("TFSprite animation", animation, 0u, kAnimationCount) ||
+        !f.Flag("TFSprite frameDecoded", decoded) || !f.Flag("TFSprite replacementActive", replacement) ||
+        !f.Flag("TFSprite frameMasked", masked) || !f.Coordinate("TFSprite depth", depth) ||
+        !f.Plain("TFSprite unused", unused32) || !f.Plain("TFSprite unused", unused8) ||
+        !f.Plain("TFSprite reference", reference) || !f.Plain("TFSprite finishFrame", finishFrame) ||
+        !f.Plain("TFSprite finishTick", finishTick) || !f.Plain("TFSprite repeatCount", repeat) ||
+        !f.Plain("TFSprite lastEvent", lastEvent) || !f.Plain("TFSprite orderSerial", orderSerial) ||
+        !f.Coordinate("TFSprite frameBox", box.min.x) || !f.Coordinate("TFSprite frameBox", box.min.y) ||
+        !f.Coordinate("TFSprite frameBox", box.max.x) || !f.Coordinate("TFSprite frameBox", box.max.y) ||
+        !f.Flag("TFSprite frameBox", box.valid))
+        return false;
     u32 pairs = static_cast<u32>(m_replaced.size());
-    if (!io(&pairs, 4))
-        return failed();
+    if (!f.Count("TFSprite replaced count", pairs, 8, kAnimationCount))
+        return false;
     std::vector<u32> replaced = m_replaced;
     std::vector<u32> replacing = m_replacing;
     if (reading)
     {
-        // Outside bytes: counts and numbers are checked before use.
-        const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-        if (pairs > left / 8)
-            return false;
         replaced.assign(pairs, 0);
         replacing.assign(pairs, 0);
     }
     for (u32 i = 0; i < pairs; ++i)
-        if (!io(&replaced[i], 4) || !io(&replacing[i], 4))
-            return failed();
-    if (!reading)
-        return SerializePosition(file) || failed();
-
-    if (animation > kAnimationCount)
-        return false;
-    for (u32 i = 0; i < pairs; ++i)
-        if (replaced[i] >= kAnimationCount || replacing[i] >= kAnimationCount)
+        if (!f.Range("TFSprite replaced", replaced[i], 0u, kAnimationCount - 1) ||
+            !f.Range("TFSprite replacing", replacing[i], 0u, kAnimationCount - 1))
             return false;
+    if (!reading)
+        return SerializePosition(file);
+
     if (replacement && (!m_replacementSequences || !m_replacementAnimations))
-        return false; // a replacement the sprite has no tables for
+        return TFSaveFields::Refuse("TFSprite replacementActive",
+                                    "a replacement the sprite has no tables for");
     const TFSpriteSequenceTable* table = replacement ? m_replacementSequences : m_sequences;
     if (table && !table->empty())
     {
         if (sequence >= table->size())
-            return false;
+            return TFSaveFields::Refuse("TFSprite sequence", "a sequence the sprite does not have");
         const u16 count = (*table)[sequence].GetFrameCount();
         if (frame >= count && !(count == 0 && frame == 0))
-            return false;
+            return TFSaveFields::Refuse("TFSprite frame", "a frame past its sequence");
     }
     m_sequence = sequence;
     m_frame = frame;
@@ -772,7 +775,7 @@ bool TFSprite::Serialize(VXFile& file)
     m_replaced = replaced;
     m_replacing = replacing;
     if (!SerializePosition(file))
-        return failed();
+        return false;
     // After the position: the sequence follows the table in the loaded direction.
     if (replacement != m_replacementActive)
         ToggleReplacement();
@@ -786,28 +789,23 @@ bool TFSprite::SerializePosition(VXFile& file)
     // since would otherwise be saved where it stood before.
     if (!file.IsReading())
         p.ValidateWorldPosition();
-    bool ok = p.worldPoint.Serialize(file) && p.drawOffset.Serialize(file);
-    ok = ok && file.Serialize(&p.direction, 2) == VXFILE_OK && file.Serialize(&p.targetDirection, 2) == VXFILE_OK &&
-         file.Serialize(&p.layer, 2) == VXFILE_OK && p.velocity.Serialize(file);
-    if (!ok)
-        return TFSaveFields(file).Failed("position");
+    // The world point is where the element is drawn, heard and walked from: a point that is no
+    // number or lies off the map, or a layer the level lacks, would play on with an element
+    // nowhere (65535 is a thing in flight, above every layer). Directions are the sixteen
+    // compass steps.
+    TFSaveFields f(file);
+    VXGeoVector3D& w = p.worldPoint;
+    if (!f.Plain("position", w.x) || !f.Plain("position", w.y) || !f.Coordinate("position height", w.z) ||
+        (file.IsReading() && !TFSaveFields::CheckMapPoint("position", w.x, w.y - w.z)) ||
+        !f.Coordinate("draw offset", p.drawOffset.x) || !f.Coordinate("draw offset", p.drawOffset.y) ||
+        !f.Range("direction", p.direction, u16(0), u16(15)) ||
+        !f.Range("target direction", p.targetDirection, u16(0), u16(15)) || !f.Plain("layer", p.layer) ||
+        (file.IsReading() && p.layer != 65535 && !TFSaveFields::CheckLayer("layer", p.layer)) ||
+        !f.Coordinate("velocity", p.velocity.x) || !f.Coordinate("velocity", p.velocity.y) ||
+        !f.Coordinate("velocity", p.velocity.z))
+        return false;
     if (file.IsReading())
     {
-        // The world point is where the element is drawn, heard and walked from: a point that is
-        // no number or lies off the map, or a layer the level lacks, would play on with an
-        // element nowhere (65535 is a thing in flight, above every layer).
-        const VXGeoVector3D& w = p.worldPoint;
-        if (!TFSaveFields::CheckFinite("position height", w.z) ||
-            !TFSaveFields::CheckMapPoint("position", w.x, w.y - w.z) ||
-            !TFSaveFields::CheckFinite("draw offset", p.drawOffset.x) ||
-            !TFSaveFields::CheckFinite("draw offset", p.drawOffset.y) ||
-            !TFSaveFields::CheckFinite("velocity", p.velocity.x) ||
-            !TFSaveFields::CheckFinite("velocity", p.velocity.y) ||
-            !TFSaveFields::CheckFinite("velocity", p.velocity.z) ||
-            (p.layer != 65535 && !TFSaveFields::CheckLayer("layer", p.layer)))
-            return false;
-        p.direction &= 15;
-        p.targetDirection &= 15;
         p.positionFlags = TFPositionInterface::kWorldValid;
         p.Validate();
     }

@@ -60,11 +60,6 @@ u16 PostureIndex(const TFElement* owner)
     return 0;
 }
 
-bool TitbitTransfer(VXFile& file, void* field, u32 size)
-{
-    return file.Serialize(field, size) == VXFILE_OK;
-}
-
 bool TitbitFailed(VXFile& file)
 {
     TFSaveFields(file).Failed("titbit");
@@ -499,9 +494,10 @@ bool TFTitbits::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFTitbits"))
         return TitbitFailed(file);
+    TFSaveFields f(file);
     u32 count = static_cast<u32>(titbits.size());
-    if (!TitbitTransfer(file, &nextId, 4))
-        return TitbitFailed(file);
+    if (!f.Plain("TFTitbits nextId", nextId))
+        return false;
     // The blink and the dot phase as the game that saved stood, so that a loaded game blinks its
     // marks and lays the slot line's dots where that game does. Older savegames start both over.
     u32 blink = blinkCounter;
@@ -509,46 +505,43 @@ bool TFTitbits::Serialize(VXFile& file)
     const bool phasesKept = !file.IsReading() || file.GetVersion() >= ArchiveTitbitPhases;
     if (phasesKept)
     {
-        TFSaveFields fields(file);
-        if (!fields.Range("blinkCounter", blink, 0u, 15u) || !fields.Real("dotPhase", phase, 0.0f, 10.0f))
+        if (!f.Range("blinkCounter", blink, 0u, 15u) || !f.Real("dotPhase", phase, 0.0f, 10.0f))
             return false;
     }
-    if (!TitbitTransfer(file, &count, 4))
-        return TitbitFailed(file);
     if (file.IsReading())
     {
         titbits.clear();
         drawCursor = 0;
-        const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-        if (count > left / kRecordSize)
-        {
-            ReportError(0, __FILE__, __LINE__, "Broken savegame: %u titbits do not fit in %u bytes", count, left);
-            return false;
-        }
-        titbits.resize(count);
     }
+    if (!f.Count("TFTitbits count", count, kRecordSize))
+        return false;
+    if (file.IsReading())
+        titbits.resize(count);
     for (TFTitbit& mark : titbits)
     {
         float depth = mark.depth;
-        bool ok = TitbitTransfer(file, &mark.kind, 4) && TitbitTransfer(file, &mark.frameTimer, 2) &&
-                  TitbitTransfer(file, &mark.frame, 2) && TitbitTransfer(file, &mark.sequence, 2) &&
-                  TitbitTransfer(file, &mark.param, 2) && TitbitTransfer(file, &depth, 4) && TitbitTransfer(file, &depth, 4) &&
-                  TitbitTransfer(file, &mark.layer, 2) && TitbitTransfer(file, &mark.highlighted, 1) &&
-                  TitbitTransfer(file, &mark.id, 4) && TFElement::SerializeElementPointer(file, mark.owner) &&
-                  TFElement::SerializeElementPointer(file, mark.linkedElement) && mark.position.Serialize(file);
+        // The depth goes out twice, as the savegame has always kept it. A titbit's layer is its
+        // owner's (65535: above every layer); its ids may repeat, as the script gives them.
+        bool ok = f.Range("TFTitbit kind", mark.kind, 0u, u32(TitbitKindCount - 1)) &&
+                  f.Plain("TFTitbit frameTimer", mark.frameTimer) && f.Plain("TFTitbit frame", mark.frame) &&
+                  f.Plain("TFTitbit sequence", mark.sequence) && f.Plain("TFTitbit param", mark.param) &&
+                  f.Coordinate("TFTitbit depth", depth) && f.Coordinate("TFTitbit depth", depth) &&
+                  f.Plain("TFTitbit layer", mark.layer) &&
+                  (!file.IsReading() || mark.layer == 65535 ||
+                   TFSaveFields::CheckLayer("TFTitbit layer", mark.layer)) &&
+                  f.Flag("TFTitbit highlighted", mark.highlighted) && f.Plain("TFTitbit id", mark.id) &&
+                  TFElement::SerializeElementPointer(file, mark.owner) &&
+                  TFElement::SerializeElementPointer(file, mark.linkedElement) &&
+                  f.Coordinate("TFTitbit position", mark.position.x) &&
+                  f.Coordinate("TFTitbit position", mark.position.y) &&
+                  f.Coordinate("TFTitbit position", mark.position.z);
         if (!ok)
         {
             if (file.IsReading())
                 titbits.clear();
-            return TitbitFailed(file);
-        }
-        mark.depth = depth;
-        if (file.IsReading() && mark.kind >= TitbitKindCount)
-        {
-            ReportError(0, __FILE__, __LINE__, "Broken savegame: a titbit of kind %u", mark.kind);
-            titbits.clear();
             return false;
         }
+        mark.depth = depth;
     }
     if (file.IsReading())
     {
