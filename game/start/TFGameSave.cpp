@@ -18,6 +18,7 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSaveGameManager.h"
 #include "game/campaign/TFSaveGuard.h"
@@ -51,22 +52,6 @@ constexpr u32 kSavedText = 256;
 constexpr u32 kLoadedText = 257;
 constexpr u32 kBottomTextFrames = 100;
 constexpr u32 kOtherMissionQuestion = 261;
-
-bool GameTransfer(VXFile& file, u8& value)
-{
-    if (file.Serialize(&value, 1) == VXFILE_OK)
-        return true;
-    ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
-}
-
-bool GameTransfer(VXFile& file, float& value)
-{
-    if (file.Serialize(&value, 4) == VXFILE_OK)
-        return true;
-    ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
-}
 
 // The camp script binds each production record to its zone and drop points when the camp level
 // starts, and a savegame holds neither: a load in place keeps the level's zones, so the records
@@ -115,35 +100,34 @@ bool TFGame::Serialize(VXFile& file)
         TFCommandMessage reset(CmdResetInput, 0);
         TFMessenger::Instance().Dispatch(reset);
         if (!PeekClassSignature(file, "TFGame", 3))
-        {
-            ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", "not the running game's record");
-            return false;
-        }
+            return TFSaveFields::Refuse("TFGame signature", "not the running game's record");
     }
     if (!SerializeClassSignature(file, "TFGame"))
         return false;
-    if (!GameTransfer(file, campaignInterface) || !GameTransfer(file, missionEndDialogRequested) ||
-        !GameTransfer(file, missionEndDialogOpen))
+    TFSaveFields f(file);
+    if (!f.Flag("TFGame campaignInterface", campaignInterface) ||
+        !f.Flag("TFGame missionEndDialogRequested", missionEndDialogRequested) ||
+        !f.Flag("TFGame missionEndDialogOpen", missionEndDialogOpen))
         return false;
     // The mission end dialog is asked for only as it opens.
     if (reading && missionEndDialogRequested && !missionEndDialogOpen)
-    {
-        ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s",
-                    "a mission end dialog asked for and not open");
-        return false;
-    }
-    if ((!reading || v >= ArchiveScrollAndPostInitialize) && !GameTransfer(file, postInitializeDone))
+        return TFSaveFields::Refuse("TFGame missionEndDialogRequested",
+                                    "a mission end dialog asked for and not open");
+    if ((!reading || v >= ArchiveScrollAndPostInitialize) &&
+        !f.Flag("TFGame postInitializeDone", postInitializeDone))
         return false;
     if (!reading || v >= ArchiveMissionButtonLocks)
     {
-        if (!GameTransfer(file, missionButtonALocked) || !GameTransfer(file, missionButtonBLocked))
+        if (!f.Flag("TFGame missionButtonALocked", missionButtonALocked) ||
+            !f.Flag("TFGame missionButtonBLocked", missionButtonBLocked))
             return false;
     }
     else
         missionButtonALocked = missionButtonBLocked = 0;
     if (!reading || v >= ArchiveMissionButtonsShown)
     {
-        if (!GameTransfer(file, missionButtonAShown) || !GameTransfer(file, missionButtonBShown))
+        if (!f.Flag("TFGame missionButtonAShown", missionButtonAShown) ||
+            !f.Flag("TFGame missionButtonBShown", missionButtonBShown))
             return false;
     }
     else
@@ -152,16 +136,14 @@ bool TFGame::Serialize(VXFile& file)
     // next slot as it would have in the game that saved. Older savegames load with it off.
     if (!reading || v >= ArchiveDisplaySwitchesAndGroupMode)
     {
+        // The slot goes out as two bytes, low first: the clock has three.
         u8 slot[2] = {static_cast<u8>(groupSlot & 0xFF), static_cast<u8>(groupSlot >> 8)};
-        if (!GameTransfer(file, groupMode) || !GameTransfer(file, slot[0]) || !GameTransfer(file, slot[1]))
+        if (!f.Flag("TFGame groupMode", groupMode) || !f.Plain("TFGame groupSlot", slot[0]) ||
+            !f.Plain("TFGame groupSlot", slot[1]))
             return false;
         groupSlot = static_cast<u16>(slot[0] | slot[1] << 8);
-        if (reading && (groupMode > 1 || groupSlot > 2))
-        {
-            ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s",
-                        "a group slot the clock has not");
-            return false;
-        }
+        if (reading && groupSlot > 2)
+            return TFSaveFields::Refuse("TFGame groupSlot", "a group slot the clock has not");
     }
     else
         groupMode = 0;
@@ -186,20 +168,23 @@ bool TFGame::Serialize(VXFile& file)
     }
     if (!reading || v >= ArchiveMissionEndRequests)
     {
-        if (!GameTransfer(file, question) || !GameTransfer(file, step) || !GameTransfer(file, growing) ||
-            !GameTransfer(file, end))
+        // Each is held below to what the others allow.
+        if (!f.Plain("TFGame question", question) || !f.Plain("TFGame question step", step) ||
+            !f.Plain("TFGame question growing", growing) || !f.Plain("TFGame end", end))
             return false;
         const bool stepTaken = question ? std::isfinite(step) && step > 0.0f && step <= 2.0f : step == 0.0f;
-        const char* refusal = question > QuestionLast ? "a question the game does not ask"
-                              : !stepTaken            ? "a question's box at a step it never takes"
-                              : growing > (question ? 1 : 0)
-                                  ? "a question's box direction without its question"
-                              : end > GameRequestLost ? "a mission end the tick does not return"
-                                                      : nullptr;
-        if (reading && refusal)
+        if (reading)
         {
-            ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", refusal);
-            return false;
+            if (question > QuestionLast)
+                return TFSaveFields::Refuse("TFGame question", "a question the game does not ask");
+            if (!stepTaken)
+                return TFSaveFields::Refuse("TFGame question step",
+                                            "a question's box at a step it never takes");
+            if (growing > (question ? 1 : 0))
+                return TFSaveFields::Refuse("TFGame question growing",
+                                            "a question's box direction without its question");
+            if (end > GameRequestLost)
+                return TFSaveFields::Refuse("TFGame end", "a mission end the tick does not return");
         }
     }
     // The posture arrows as the game that saved offered them, which its selection's posture events
@@ -208,14 +193,9 @@ bool TFGame::Serialize(VXFile& file)
     m_postureTogglesLoaded = 0;
     if (!reading || v >= ArchivePostureToggles)
     {
-        if (!GameTransfer(file, postureDownOffered) || !GameTransfer(file, postureUpOffered))
+        if (!f.Flag("TFGame postureDownOffered", postureDownOffered) ||
+            !f.Flag("TFGame postureUpOffered", postureUpOffered))
             return false;
-        if (reading && (postureDownOffered > 1 || postureUpOffered > 1))
-        {
-            ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s",
-                        "a posture arrow neither offered nor not");
-            return false;
-        }
         m_postureTogglesLoaded = reading ? 1 : 0;
     }
     if (reading)

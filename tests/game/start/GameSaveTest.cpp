@@ -1177,13 +1177,14 @@ TEST_F(GameSaveTest, ADamagedCampaignIsRefusedBeforeAGameIsBuiltForIt)
         };
         const Case cases[] = {
             {"missions without profiles", lostProfiles,
-             "campaign backup: a mission it names has no mission profile"},
+             "campaign backup: TFCampaign mission: a mission it names has no mission profile"},
             {"a member's signature after the backup read", badMember, "campaign: Digital signature"},
             {"a member's signature in the backup", badBackupMember, "campaign backup: Digital signature"},
             {"cut inside the campaign", good.substr(0, current + 40), "campaign: "},
-            {"a gang member named twice", gangTwice, "campaign: the gang list names a roster member twice"},
+            {"a gang member named twice", gangTwice,
+             "campaign: TFCampaign gang: the gang list names a roster member twice"},
             {"a candidate who is in the gang", poolInGang,
-             "campaign: the candidate pool names a member of the gang"},
+             "campaign: TFCampaign pool: the candidate pool names a member of the gang"},
         };
         const std::vector<u8> before = campaign.SaveImage();
         for (const Case& c : cases)
@@ -1702,9 +1703,9 @@ TEST_F(GameSaveTest, ARefusedLoadThatCannotPutTheGameBackLeavesTheGameNotTheProg
                 const std::map<std::string, Kept> before = Files();
                 EXPECT_FALSE(Load(g, "QuickSave"));
                 EXPECT_EQ(g.lastRefusal.rfind("load refused: ", 0), 0u) << g.lastRefusal;
-                EXPECT_NE(g.lastRefusal.find(
-                              "; the game as it stood could not be read back: TFGame: a group slot the "
-                              "clock has not; the game is left unsaved"),
+                EXPECT_NE(g.lastRefusal.find("; the game as it stood could not be read back: TFGame: TFGame "
+                                             "groupSlot: a group slot the "
+                                             "clock has not; the game is left unsaved"),
                           std::string::npos)
                     << g.lastRefusal;
                 EXPECT_TRUE(m_run->campaign->SaveImage() == campaign);
