@@ -194,7 +194,8 @@ private:
     bool IsValueIndex(u32 index) const;
     bool SerializeMissionRef(VXFile& file, TFMission*& mission);
     bool SerializeMissionList(VXFile& file, std::vector<TFMission*>& list);
-    bool SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list, const char* twice);
+    bool SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list, const char* field,
+                             const char* twice);
     void FilterCandidates(std::vector<TFMission*>& list, bool accessiblePass);
     void DetermineSpecialMission(std::vector<TFMission*>& copy);
     void PromoteCandidate(TFGangMember* member);

@@ -52,31 +52,7 @@ constexpr u32 kSavedMemberBytes = 16;
 
 bool CampaignTransfer(VXFile& file, void* value, u32 size)
 {
-    if (file.Serialize(value, size) == VXFILE_OK)
-        return true;
-    ReportError(0, "TFCampaign", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
-}
-
-bool CampaignRefuse(const char* reason)
-{
-    ReportError(0, "TFCampaign", __LINE__, "Serialize failed reason is %s", reason);
-    return false;
-}
-
-u32 CampaignBytesLeft(const VXFile& file)
-{
-    return file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-}
-
-// A count of records of at least `bytes` each: written as it is; read and checked.
-bool SerializeCount(VXFile& file, u32& count, u32 bytes)
-{
-    if (!CampaignTransfer(file, &count, 4))
-        return false;
-    if (file.IsReading() && count > CampaignBytesLeft(file) / bytes)
-        return CampaignRefuse("a list longer than the file");
-    return true;
+    return TFSaveFields(file).Bytes("TFCampaign backup", value, size);
 }
 
 } // namespace
@@ -93,18 +69,22 @@ bool TFCampaign::SerializeMissionRef(VXFile& file, TFMission*& mission)
                 break;
             }
     }
-    if (!CampaignTransfer(file, &index, 2))
+    if (!TFSaveFields(file).Plain("TFCampaign mission", index))
         return false;
     if (file.IsReading())
-        // A reference past the records names none.
-        mission = index < m_missions.size() ? &m_missions[index] : nullptr;
+    {
+        // The game writes a record's index or none: anything else names no record.
+        if (index != kNoMissionIndex && index >= m_missions.size())
+            return TFSaveFields::Refuse("TFCampaign mission", "a mission record the campaign does not have");
+        mission = index == kNoMissionIndex ? nullptr : &m_missions[index];
+    }
     return true;
 }
 
 bool TFCampaign::SerializeMissionList(VXFile& file, std::vector<TFMission*>& list)
 {
     u32 count = static_cast<u32>(list.size());
-    if (!SerializeCount(file, count, 2))
+    if (!TFSaveFields(file).Count("TFCampaign mission count", count, 2))
         return false;
     if (file.IsReading())
         list.assign(count, nullptr);
@@ -119,17 +99,21 @@ bool TFCampaign::SerializeMissionList(VXFile& file, std::vector<TFMission*>& lis
     return true;
 }
 
-bool TFCampaign::SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list, const char* twice)
+bool TFCampaign::SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list, const char* field,
+                                     const char* twice)
 {
+    TFSaveFields f(file);
     u32 count = static_cast<u32>(list.size());
-    if (!SerializeCount(file, count, 4))
+    if (!f.Count(field, count, 4))
         return false;
     if (file.IsReading())
         list.clear();
+    // A member is named by his place in the roster; -1, one the roster has lost, names none.
+    const i32 last = static_cast<i32>(m_roster.size()) - 1;
     for (u32 i = 0; i < count; ++i)
     {
         i32 index = file.IsReading() ? -1 : IndexInRoster(list[i]);
-        if (!CampaignTransfer(file, &index, 4))
+        if (!f.Range(field, index, -1, last))
             return false;
         if (file.IsReading())
         {
@@ -137,7 +121,7 @@ bool TFCampaign::SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& l
             {
                 // One member held twice would stand in the team twice and get two PCs.
                 if (std::find(list.begin(), list.end(), member) != list.end())
-                    return CampaignRefuse(twice);
+                    return TFSaveFields::Refuse(field, twice);
                 list.push_back(member);
             }
         }
@@ -150,17 +134,20 @@ bool TFCampaign::Serialize(VXFile& file)
     const bool reading = file.IsReading();
     const u32 version = file.GetVersion();
     if (reading && !PeekClassSignature(file, "TFCampaign", 0))
-        return CampaignRefuse("not a campaign record");
+        return TFSaveFields::Refuse("TFCampaign signature", "not a campaign record");
     if (!SerializeClassSignature(file, "TFCampaign"))
         return false;
+    TFSaveFields f(file);
     if ((!reading || version >= ArchivePoolFlagAndPendingList) &&
-        !CampaignTransfer(file, &m_recruitedFromPool, 1))
+        !f.Flag("TFCampaign recruitedFromPool", m_recruitedFromPool))
         return false;
-    if (!CampaignTransfer(file, m_values, sizeof m_values) || !CampaignTransfer(file, &m_ares, 1))
+    // The script's values and state: any number is one (a campaign that is over is refused by
+    // the savegame's load, which plays a level).
+    if (!f.Bytes("TFCampaign values", m_values, sizeof m_values) || !f.Plain("ARES", m_ares))
         return false;
 
     u32 count = static_cast<u32>(m_missions.size());
-    if (!SerializeCount(file, count, kSavedMissionBytes))
+    if (!f.Count("TFCampaign mission records", count, kSavedMissionBytes))
         return false;
     if (reading)
     {
@@ -186,7 +173,7 @@ bool TFCampaign::Serialize(VXFile& file)
         return false;
 
     count = static_cast<u32>(m_roster.size());
-    if (!SerializeCount(file, count, kSavedMemberBytes))
+    if (!f.Count("TFCampaign roster", count, kSavedMemberBytes))
         return false;
     if (reading)
     {
@@ -213,17 +200,19 @@ bool TFCampaign::Serialize(VXFile& file)
             if (!member->Serialize(file))
                 return false;
     }
-    if (!SerializeMemberList(file, m_gang, "the gang list names a roster member twice") ||
-        !SerializeMemberList(file, m_pool, "the candidate pool names a roster member twice") ||
-        !SerializeMemberList(file, m_team, "the next mission's team names a roster member twice"))
+    if (!SerializeMemberList(file, m_gang, "TFCampaign gang", "the gang list names a roster member twice") ||
+        !SerializeMemberList(file, m_pool, "TFCampaign pool",
+                             "the candidate pool names a roster member twice") ||
+        !SerializeMemberList(file, m_team, "TFCampaign team",
+                             "the next mission's team names a roster member twice"))
         return false;
     // A candidate still in the gang would join it a second time when recruited.
     if (reading &&
         std::any_of(m_pool.begin(), m_pool.end(), [this](TFGangMember* m) { return IsGangMember(m); }))
-        return CampaignRefuse("the candidate pool names a member of the gang");
+        return TFSaveFields::Refuse("TFCampaign pool", "the candidate pool names a member of the gang");
 
     count = static_cast<u32>(m_productions.size());
-    if (!SerializeCount(file, count, TFSectorProduction::kMinimumSavedBytes))
+    if (!f.Count("TFCampaign productions", count, TFSectorProduction::kMinimumSavedBytes))
         return false;
     if (reading)
         m_productions.assign(count, TFSectorProduction());
@@ -232,15 +221,15 @@ bool TFCampaign::Serialize(VXFile& file)
             return false;
 
     count = static_cast<u32>(m_relics.size());
-    if (!SerializeCount(file, count, 4))
+    if (!f.Count("TFCampaign relics", count, 4))
         return false;
     if (reading)
         m_relics.assign(count, 0);
-    if (count != 0 && !CampaignTransfer(file, m_relics.data(), count * 4))
+    if (count != 0 && !f.Bytes("TFCampaign relics", m_relics.data(), count * 4))
         return false;
 
     count = static_cast<u32>(m_givenNames.size());
-    if (!SerializeCount(file, count, 2))
+    if (!f.Count("TFCampaign givenNames", count, 2))
         return false;
     if (reading)
         m_givenNames.assign(count, std::u16string());
@@ -255,7 +244,7 @@ bool TFCampaign::Serialize(VXFile& file)
         // A game is built for the current or chosen mission's level: a record whose profile the
         // tables lack names none.
         if (reading && *single && !(*single)->profile)
-            return CampaignRefuse("a mission it names has no mission profile");
+            return TFSaveFields::Refuse("TFCampaign mission", "a mission it names has no mission profile");
     }
 
     if (!reading || version >= ArchiveCampaignHistoryAndBegCooldown)
@@ -271,12 +260,13 @@ bool TFCampaign::Serialize(VXFile& file)
     }
     if (!reading || version >= ArchivePseudoResult)
     {
-        if (!CampaignTransfer(file, &m_pseudoResult, 4))
+        if (!f.Plain("TFCampaign pseudoResult", m_pseudoResult))
             return false;
     }
     else
         m_pseudoResult = 0;
-    if ((!reading || version >= ArchivePseudoMissionId) && !CampaignTransfer(file, &m_pseudoMissionId, 4))
+    if ((!reading || version >= ArchivePseudoMissionId) &&
+        !f.Plain("TFCampaign pseudoMissionId", m_pseudoMissionId))
         return false;
     return true;
 }

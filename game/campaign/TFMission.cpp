@@ -7,6 +7,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFSaveFields.h"
 
 TFMission::TFMission(TFMissionProfile* missionProfile)
     : profile(missionProfile), cost(missionProfile ? missionProfile->blazonPrice : 0)
@@ -102,13 +103,12 @@ bool TFMission::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFMission"))
         return false;
+    TFSaveFields f(file);
     u16 reserved[2] = {0, 0};
-    if (file.Serialize(&age, 2) != VXFILE_OK || file.Serialize(&cost, 2) != VXFILE_OK ||
-        file.Serialize(&state, 4) != VXFILE_OK || file.Serialize(reserved, 4) != VXFILE_OK)
-    {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    if (!f.Plain("TFMission age", age) || !f.Plain("TFMission cost", cost) ||
+        !f.Range("TFMission state", state, u32(kAvailable), u32(kLost)) ||
+        !f.Bytes("TFMission reserved", reserved, 4))
         return false;
-    }
     TFProfileManager* tables = TFProfileManager::GetInstance();
     if (!tables->SerializeMissionReference(file, profile))
         return false;
@@ -117,7 +117,7 @@ bool TFMission::Serialize(VXFile& file)
     if (file.IsReading() && file.GetVersion() < ArchiveScriptSetValues)
         return true;
     u8 forced = profile && profile->forced ? 1 : 0;
-    if (file.Serialize(&forced, 1) != VXFILE_OK)
+    if (!f.Flag("TFMission forced", forced))
         return false;
     if (!forced)
         return true;
@@ -129,11 +129,7 @@ bool TFMission::Serialize(VXFile& file)
     {
         profile = tables->FindOrAddForcedMissionProfile(level, mission, title);
         if (!profile)
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                        "a forced mission of no plain name");
-            return false;
-        }
+            return TFSaveFields::Refuse("TFMission forced", "a forced mission of no plain name");
     }
     return true;
 }

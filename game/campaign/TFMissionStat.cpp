@@ -5,6 +5,7 @@
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFGangMember.h"
 
 #include <algorithm>
@@ -105,37 +106,20 @@ std::u16string TFMissionStat::GetReportText(u32 playSeconds) const
 bool TFMissionStat::Serialize(VXFile& file)
 {
     if (file.IsReading() && !PeekClassSignature(file, "TFMissionStat", 9 * 4 + 4))
-    {
-        ReportError(0, "TFMissionStat", __LINE__, "Serialize failed reason is %s", "not a mission statistics record");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFMissionStat signature", "not a mission statistics record");
     if (!SerializeClassSignature(file, "TFMissionStat"))
         return false;
+    // Free counters of the debriefing: any number is one.
+    TFSaveFields f(file);
     for (i32* counter : {&moneyGained, &moneyInBonuses, &moneyCarried, &soldiersAlive, &soldiersInMission,
                          &peasantsRecruited, &peasantsLost, &soldiersLeft, &scoreGained})
-    {
-        if (file.Serialize(counter, 4) != VXFILE_OK)
-        {
-            ReportError(0, "TFMissionStat", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        if (!f.Plain("TFMissionStat counter", *counter))
             return false;
-        }
-    }
     u32 count = static_cast<u32>(recruitNames.size());
-    if (file.Serialize(&count, 4) != VXFILE_OK)
-    {
-        ReportError(0, "TFMissionStat", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    if (!f.Count("TFMissionStat recruitNames", count, kNameBytes))
         return false;
-    }
     if (file.IsReading())
-    {
-        const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-        if (count > left / kNameBytes)
-        {
-            ReportError(0, "TFMissionStat", __LINE__, "Serialize failed reason is %s", "more names than the record holds");
-            return false;
-        }
         recruitNames.assign(count, std::u16string());
-    }
     for (std::u16string& name : recruitNames)
     {
         if (!SerializeWideString(file, name))

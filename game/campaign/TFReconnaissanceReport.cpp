@@ -1,22 +1,15 @@
 #include "game/campaign/TFReconnaissanceReport.h"
 
-#include "game/engine/TFEngine.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
+#include "game/engine/TFEngine.h"
 
 #include <algorithm>
 
 namespace
 {
-
-bool ReportTransfer(VXFile& file, void* data, u32 size)
-{
-    if (file.Serialize(data, size) >= 0)
-        return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
-}
 
 // An element reference: the creation serial, -1 for none.
 bool ReportElement(VXFile& file, TFElementHandle& handle)
@@ -51,7 +44,8 @@ bool TFReconnaissanceReport::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFReconnaissanceReport"))
         return false;
-    if (!ReportTransfer(file, &level, 4))
+    TFSaveFields f(file);
+    if (!f.Plain("TFReconnaissanceReport level", level))
         return false;
     // The place as it lies in memory: x, y, a word where the sector pointer was (ignored when
     // read), the layer and two bytes without meaning.
@@ -59,13 +53,18 @@ bool TFReconnaissanceReport::Serialize(VXFile& file)
     std::copy_n(reinterpret_cast<const u8*>(&location.x), 4, raw);
     std::copy_n(reinterpret_cast<const u8*>(&location.y), 4, raw + 4);
     std::copy_n(reinterpret_cast<const u8*>(&location.layer), 2, raw + 12);
-    if (!ReportTransfer(file, raw, 16))
+    if (!f.Bytes("TFReconnaissanceReport location", raw, 16))
         return false;
     if (file.IsReading())
     {
         std::copy_n(raw, 4, reinterpret_cast<u8*>(&location.x));
         std::copy_n(raw + 4, 4, reinterpret_cast<u8*>(&location.y));
         std::copy_n(raw + 12, 2, reinterpret_cast<u8*>(&location.layer));
+        // The searchers walk to the place: it lies on the map, on a layer the level has.
+        if (!TFSaveFields::CheckMapPoint("TFReconnaissanceReport location", location.x, location.y) ||
+            (location.layer != 65535 &&
+             !TFSaveFields::CheckLayer("TFReconnaissanceReport location", location.layer)))
+            return false;
     }
     TFEngine* engine = TFEngine::GetInstance();
     if (engine)
@@ -76,22 +75,16 @@ bool TFReconnaissanceReport::Serialize(VXFile& file)
     else
     {
         u16 none = 65535;
-        if (!ReportTransfer(file, &none, 2))
+        if (!f.Plain("TFReconnaissanceReport sector", none))
             return false;
         if (file.IsReading())
             location.sector = nullptr;
     }
     u32 count = static_cast<u32>(elements.GetCount());
-    if (!ReportTransfer(file, &count, 4))
+    if (!f.Count("TFReconnaissanceReport elements", count, 4))
         return false;
     if (file.IsReading())
     {
-        // Each reference takes four bytes: a count the file cannot hold is a broken savegame.
-        if (count > (file.GetSize() - std::min(file.GetSize(), file.GetPosition())) / 4)
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "report elements past the end");
-            return false;
-        }
         elements.Clear();
         for (u32 i = 0; i < count; ++i)
         {
@@ -105,5 +98,5 @@ bool TFReconnaissanceReport::Serialize(VXFile& file)
         for (i32 i = 0; i < elements.GetCount(); ++i)
             if (!ReportElement(file, *elements.GetAt(i)))
                 return false;
-    return ReportElement(file, element) && ReportTransfer(file, &flag, 1);
+    return ReportElement(file, element) && f.Flag("TFReconnaissanceReport flag", flag);
 }

@@ -8,6 +8,7 @@
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFGangMember.h"
 #include "game/world/TFLocation.h"
 #include "game/world/TFSectorScript.h"
@@ -34,20 +35,6 @@ constexpr ProductionKindRow kProductionKinds[TFSectorProduction::kKindCount] = {
 constexpr u32 kLastItemKind = 8;
 constexpr u32 kShootingKind = 9, kFightingKind = 10, kHealingKind = 11, kRelicKind = 12;
 constexpr u32 kSavedWorkerBytes = 4 + 8;
-
-bool ProductionTransfer(VXFile& file, void* value, u32 size)
-{
-    if (file.Serialize(value, size) == VXFILE_OK)
-        return true;
-    ReportError(0, "TFSectorProduction", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
-}
-
-bool ProductionRefuse(const char* reason)
-{
-    ReportError(0, "TFSectorProduction", __LINE__, "Serialize failed reason is %s", reason);
-    return false;
-}
 
 u32 ProductionValueOf(const TFMission* mission)
 {
@@ -179,37 +166,36 @@ bool TFSectorProduction::Serialize(VXFile& file, TFCampaign& campaign)
 {
     const bool reading = file.IsReading();
     if (reading && !PeekClassSignature(file, "TFSectorProduction", 0))
-        return ProductionRefuse("not a production record");
+        return TFSaveFields::Refuse("TFSectorProduction signature", "not a production record");
     if (!SerializeClassSignature(file, "TFSectorProduction"))
         return false;
-    if (!ProductionTransfer(file, &kind, 4) || !ProductionTransfer(file, &rate, 2) ||
-        !ProductionTransfer(file, &stock, 2) || !ProductionTransfer(file, &lastYield, 2) ||
-        !ProductionTransfer(file, &full, 1))
+    TFSaveFields f(file);
+    if (!f.Range("TFSectorProduction kind", kind, 0u, u32(kKindCount - 1)) ||
+        !f.Plain("TFSectorProduction rate", rate) || !f.Plain("TFSectorProduction stock", stock) ||
+        !f.Plain("TFSectorProduction lastYield", lastYield) || !f.Flag("TFSectorProduction full", full))
         return false;
-    if (reading && kind >= kKindCount)
-        return ProductionRefuse("a production record of no known worker kind");
 
     u32 count = static_cast<u32>(workers.size());
-    if (!ProductionTransfer(file, &count, 4))
+    if (!f.Count("TFSectorProduction workers", count, kSavedWorkerBytes))
         return false;
     const u32 version = file.GetVersion();
     if (reading)
-    {
-        const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-        if (count > left / kSavedWorkerBytes)
-            return ProductionRefuse("a list longer than the file");
         workers.assign(count, Worker());
-    }
     for (Worker& worker : workers)
     {
+        // The member by his place in the roster read before (one the roster lacks is dropped
+        // below); the position is the camp's, which the level being played need not be; the
+        // floor is looked up in the camp's list when the worker is put back.
         i32 index = reading ? -1 : campaign.IndexInRoster(worker.member);
-        if (!ProductionTransfer(file, &index, 4) || !worker.position.Serialize(file))
+        if (!f.Plain("TFSectorProduction worker", index) ||
+            !f.Coordinate("TFSectorProduction worker position", worker.position.x) ||
+            !f.Coordinate("TFSectorProduction worker position", worker.position.y))
             return false;
         if (reading)
             worker.member = campaign.GetRosterMember(index);
         if (!reading || version >= ArchiveWorkerFloor)
         {
-            if (!ProductionTransfer(file, &worker.floorIndex, 2))
+            if (!f.Plain("TFSectorProduction worker floorIndex", worker.floorIndex))
                 return false;
         }
         else
@@ -217,7 +203,7 @@ bool TFSectorProduction::Serialize(VXFile& file, TFCampaign& campaign)
             if (version == ArchiveWorkerWord)
             {
                 u16 ignored = 0;
-                if (!ProductionTransfer(file, &ignored, 2))
+                if (!f.Plain("TFSectorProduction worker", ignored))
                     return false;
             }
             worker.floorIndex = TFProductionDropPoint::kNoFloor;
