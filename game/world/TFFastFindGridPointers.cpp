@@ -10,19 +10,17 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 
-// References to the grid's objects in savegames: small numbers in place of pointers. Values
-// read back are checked against the tables: one that names nothing reads as none.
+// References to the grid's objects in savegames: small numbers in place of pointers, 65535 for
+// none. Values read back are checked against the tables: a sector or building the level lacks
+// is refused; a door or line that names nothing reads as none.
 
 namespace
 {
 constexpr u16 kNone = 65535;
 
-bool Transfer(VXFile& file, u16& value)
+bool Transfer(VXFile& file, u16& value, const char* field)
 {
-    if (file.Serialize(&value, 2) == VXFILE_OK)
-        return true;
-    TFSaveFields(file).Failed("grid reference");
-    return false;
+    return TFSaveFields(file).Plain(field, value);
 }
 } // namespace
 
@@ -32,7 +30,7 @@ bool TFFastFindGrid::SerializeSectorPointer(VXFile& file, TFSector*& sector)
     u16 id = !file.IsReading() && sector ? sector->id : kNone;
     if (!file.IsReading() && sector && id >= m_sectors.size())
         ReportError(1, __FILE__, __LINE__, "VERBOTEN : Serializing unknown sector.");
-    if (!Transfer(file, id))
+    if (!Transfer(file, id, "sector reference"))
         return false;
     if (!file.IsReading())
         return true;
@@ -42,11 +40,7 @@ bool TFFastFindGrid::SerializeSectorPointer(VXFile& file, TFSector*& sector)
         return true;
     }
     if (id >= m_sectors.size())
-    {
-        // A savegame naming a sector the level does not have: the load fails.
-        ReportError(0, __FILE__, __LINE__, "VERBOTEN : Serializing unknown sector.");
-        return false;
-    }
+        return TFSaveFields::Refuse("sector reference", "a sector the level does not have");
     sector = m_sectors[id];
     return true;
 }
@@ -60,7 +54,7 @@ bool TFFastFindGrid::SerializeBuildingPointer(VXFile& file, TFSectorBuilding*& b
         if (found != m_buildings.end())
             index = static_cast<u16>(found - m_buildings.begin());
     }
-    if (!Transfer(file, index))
+    if (!Transfer(file, index, "building reference"))
         return false;
     if (!file.IsReading())
         return true;
@@ -70,7 +64,7 @@ bool TFFastFindGrid::SerializeBuildingPointer(VXFile& file, TFSectorBuilding*& b
         return true;
     }
     if (index >= m_buildings.size())
-        return false;
+        return TFSaveFields::Refuse("building reference", "a building the level does not have");
     building = m_buildings[index];
     return true;
 }
@@ -85,7 +79,7 @@ bool TFFastFindGrid::SerializeDoorPointer(VXFile& file, TFDoor*& door)
                 index = static_cast<u16>(i);
                 break;
             }
-    if (!Transfer(file, index))
+    if (!Transfer(file, index, "door reference"))
         return false;
     if (file.IsReading())
     {
@@ -110,7 +104,7 @@ bool TFFastFindGrid::SerializeLayerObjectPointer(VXFile& file, TFLine*& line)
                     break;
                 }
         }
-    if (!Transfer(file, layer) || !Transfer(file, index))
+    if (!Transfer(file, layer, "line reference") || !Transfer(file, index, "line reference"))
         return false;
     if (file.IsReading())
     {
