@@ -21,10 +21,5 @@ void TFArcheryPath::Load(VXFile& file, TFFastFindGrid& grid)
 
 bool TFArcheryPath::Serialize(VXFile& file)
 {
-    if (file.Serialize(&shooting, 1) != VXFILE_OK)
-    {
-        TFSaveFields(file).Failed("archery path");
-        return false;
-    }
-    return true;
+    return TFSaveFields(file).Plain("TFArcheryPath shooting", shooting);
 }

@@ -152,23 +152,19 @@ bool TFDoor::CanPass(u8 direction, const TFPassageUser& user, u8, u32, u32 mode)
 
 bool TFDoor::Serialize(VXFile& file)
 {
-    bool ok = SerializeClassSignature(file, "TFDoor");
-    for (u8* b : {&pcLocked, &closedToSoldiers, &closedToCivilians, &pcMayUnlock, &pcBarred})
-        ok = ok && file.Serialize(b, 1) == VXFILE_OK;
+    if (!SerializeClassSignature(file, "TFDoor"))
+        return TFSaveFields(file).Failed("door");
+    // The locks are the level's bytes, taken as it gives them. A door is shut (0), open (1) or
+    // opening (2): any other word is a damaged savegame and is refused before the door takes it.
+    TFSaveFields f(file);
+    if (!f.Plain("TFDoor pcLocked", pcLocked) || !f.Plain("TFDoor closedToSoldiers", closedToSoldiers) ||
+        !f.Plain("TFDoor closedToCivilians", closedToCivilians) ||
+        !f.Plain("TFDoor pcMayUnlock", pcMayUnlock) || !f.Plain("TFDoor pcBarred", pcBarred))
+        return false;
     u16 words[2] = {state1, state2};
-    ok = ok && file.Serialize(&words[0], 2) == VXFILE_OK && file.Serialize(&words[1], 2) == VXFILE_OK;
-    if (!ok)
-    {
-        TFSaveFields(file).Failed("door");
+    if (!f.Range("door", words[0], u16(0), u16(kLastDoorState)) ||
+        !f.Range("door", words[1], u16(0), u16(kLastDoorState)))
         return false;
-    }
-    // A door is shut (0), open (1) or opening (2): any other word is a damaged savegame and is
-    // refused before the door takes it.
-    if (file.IsReading() && (words[0] > kLastDoorState || words[1] > kLastDoorState))
-    {
-        TFSaveFields::Refuse("door", "a door state the game does not know");
-        return false;
-    }
     state1 = words[0];
     state2 = words[1];
     return true;

@@ -27,26 +27,17 @@ constexpr u16 kNoSector = 65535, kFallbackSector = 65534;
 // A repulsive point's record and its layer.
 constexpr u32 kRepulsivePointBytes = 49 + 2;
 
-bool GridTransfer(VXFile& file, void* value, u32 size, const char* field = "grid field")
-{
-    return TFSaveFields(file).Bytes(field, value, size);
-}
-
 bool GridRefuse(const char* field, const char* reason)
 {
     return TFSaveFields::Refuse(field, reason);
 }
 
-u32 BytesLeft(const VXFile& file)
-{
-    return file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-}
-
 bool SerializeObstacleIndex(VXFile& file, TFSightObstacle*& obstacle, const std::vector<TFSightObstacle*>& list,
                             u16 written)
 {
+    // An obstacle the list lacks reads as none.
     u16 value = written;
-    if (!GridTransfer(file, &value, 2))
+    if (!TFSaveFields(file).Plain("obstacle reference", value))
         return false;
     if (file.IsReading())
     {
@@ -127,22 +118,19 @@ bool TFFastFindGrid::Serialize(VXFile& file)
     // Older savegames carry a block the grid no longer keeps.
     if (file.IsReading() && file.GetVersion() < ArchiveWithoutLegacyBlocks)
     {
+        TFSaveFields f(file);
         u8 flag = 0;
         u16 count = 0;
-        if (!GridTransfer(file, &flag, 1) || !GridTransfer(file, &count, 2))
+        if (!f.Plain("old block", flag) || !f.Count("old block", count, 8))
             return false;
-        if (count > BytesLeft(file) / 8)
-            return GridRefuse("old block", "longer than the savegame");
         if (file.Seek(static_cast<i32>(count) * 8, 1) != VXFILE_OK)
             return GridRefuse("old block", "longer than the savegame");
     }
     u32 count = static_cast<u32>(m_repulsivePoints.size());
-    if (!GridTransfer(file, &count, 4))
+    if (!TFSaveFields(file).Count("repulsive point count", count, kRepulsivePointBytes))
         return false;
     if (file.IsReading())
     {
-        if (count > BytesLeft(file) / kRepulsivePointBytes)
-            return GridRefuse("repulsive point count", "more than the savegame holds");
         // Building the records must not spend ids: the level save restored the counter.
         const u32 nextId = TFObstacleLine::GetIdCounter();
         m_repulsivePoints.assign(count, TFObstacleLine());
@@ -167,17 +155,16 @@ bool TFFastFindGrid::SerializeEmergencyBoxes(VXFile& file)
             if (m_sectors[i] && m_sectors[i]->kind == TF_SECTOR_EMERGENCY_BOX &&
                 dynamic_cast<TFSectorMotionArea*>(m_sectors[i]))
                 boxes.push_back(static_cast<u16>(i));
+    TFSaveFields f(file);
     u32 count = static_cast<u32>(boxes.size());
-    if (!GridTransfer(file, &count, 4))
+    if (!f.Count("emergency box count", count, kBoxBytes))
         return false;
-    if (file.IsReading() && count > BytesLeft(file) / kBoxBytes)
-        return GridRefuse("emergency box count", "more than the savegame holds");
     boxes.resize(count);
     for (u16& index : boxes)
     {
         auto* area = file.IsReading() ? nullptr : static_cast<TFSectorMotionArea*>(m_sectors[index]);
         float value = area ? area->emergencyValue : 0.0f;
-        if (!GridTransfer(file, &index, 2) || !GridTransfer(file, &value, 4))
+        if (!f.Plain("emergency box", index) || !f.Coordinate("emergency box value", value))
             return false;
         if (!file.IsReading())
             continue;

@@ -81,12 +81,15 @@ bool TFObstacleLine::ComputeSlide(VXGeoVector2D& out, const VXGeoVector2D& move,
 
 bool TFObstacleLine::Serialize(VXFile& file)
 {
-    auto io = [&](void* p, u32 n) { return file.Serialize(p, n) == VXFILE_OK; };
-    const bool ok = io(&point.x, 4) && io(&point.y, 4) && io(&reflex, 1) && io(&normal1.x, 4) && io(&normal1.y, 4) &&
-                    io(&normal2.x, 4) && io(&normal2.y, 4) && io(&outer, 4) && io(&factor, 4) && io(&offset, 4) &&
-                    io(&inner, 4) && io(&id, 4) && io(&repel[0], 1) && io(&repel[1], 1) && io(&repel[2], 1) &&
-                    io(&repel[3], 1);
-    if (!ok)
-        TFSaveFields(file).Failed("obstacle line");
-    return ok;
+    // The repulsion is worked out from these numbers; its flags are the level's bytes.
+    TFSaveFields f(file);
+    return f.Coordinate("TFObstacleLine point", point.x) && f.Coordinate("TFObstacleLine point", point.y) &&
+           f.Plain("TFObstacleLine reflex", reflex) && f.Coordinate("TFObstacleLine normal1", normal1.x) &&
+           f.Coordinate("TFObstacleLine normal1", normal1.y) &&
+           f.Coordinate("TFObstacleLine normal2", normal2.x) &&
+           f.Coordinate("TFObstacleLine normal2", normal2.y) && f.Coordinate("TFObstacleLine outer", outer) &&
+           f.Coordinate("TFObstacleLine factor", factor) && f.Coordinate("TFObstacleLine offset", offset) &&
+           f.Coordinate("TFObstacleLine inner", inner) && f.Plain("TFObstacleLine id", id) &&
+           f.Plain("TFObstacleLine repel", repel[0]) && f.Plain("TFObstacleLine repel", repel[1]) &&
+           f.Plain("TFObstacleLine repel", repel[2]) && f.Plain("TFObstacleLine repel", repel[3]);
 }

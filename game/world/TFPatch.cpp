@@ -397,24 +397,20 @@ bool TFPatch::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFPatch"))
         return PatchFailed(file);
+    // The patch's bytes are the level's and the script's, taken as they give them.
+    TFSaveFields f(file);
     u8 spare[4] = {};
-    if (file.Serialize(&switchable, 1) != VXFILE_OK || file.Serialize(spare, 4) != VXFILE_OK)
-        return PatchFailed(file);
-    if (file.GetVersion() >= ArchivePatchSavedValue && file.Serialize(&savedValue, 1) != VXFILE_OK)
-        return PatchFailed(file);
+    if (!f.Plain("TFPatch switchable", switchable) || !f.Bytes("TFPatch spare", spare, 4))
+        return false;
+    if (file.GetVersion() >= ArchivePatchSavedValue && !f.Plain("TFPatch savedValue", savedValue))
+        return false;
     u16 count = static_cast<u16>(occupants.GetCount());
-    if (file.Serialize(&count, 2) != VXFILE_OK)
-        return PatchFailed(file);
+    if (file.IsReading())
+        occupants.Clear();
+    if (!f.Count("TFPatch occupants", count, 4))
+        return false;
     if (file.IsReading())
     {
-        occupants.Clear();
-        const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-        if (count > left / 4)
-        {
-            ReportError(0, __FILE__, __LINE__, "Broken savegame: %u patch occupants do not fit in %u bytes", count,
-                        left);
-            return false;
-        }
         for (u16 i = 0; i < count; ++i)
         {
             TFElement* actor = nullptr;
@@ -435,9 +431,9 @@ bool TFPatch::Serialize(VXFile& file)
     if (file.IsReading())
     {
         u8 a = 0, b = 0, c = 0;
-        if (file.Serialize(&a, 1) != VXFILE_OK || file.Serialize(&b, 1) != VXFILE_OK ||
-            file.Serialize(&c, 1) != VXFILE_OK)
-            return PatchFailed(file);
+        if (!f.Plain("TFPatch switchable", a) || !f.Plain("TFPatch state", b) ||
+            !f.Plain("TFPatch running", c))
+            return false;
         switchable = 1;
         running = 0;
         state = 0;
@@ -449,9 +445,9 @@ bool TFPatch::Serialize(VXFile& file)
         // patch the level or a script had locked stays locked after a load.
         switchable = a;
     }
-    else if (file.Serialize(&switchable, 1) != VXFILE_OK || file.Serialize(&state, 1) != VXFILE_OK ||
-             file.Serialize(&running, 1) != VXFILE_OK)
-        return PatchFailed(file);
+    else if (!f.Plain("TFPatch switchable", switchable) || !f.Plain("TFPatch state", state) ||
+             !f.Plain("TFPatch running", running))
+        return false;
     if (element && !element->Serialize(file))
         return false;
     if (file.Serialize(&lastValue, 1) != VXFILE_OK)

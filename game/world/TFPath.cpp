@@ -298,38 +298,32 @@ bool TFPath::SerializeStatus(VXFile& file)
         previous = readPrevious;
         forward = keptForward;
     }
-    bool ok = true;
-    auto field = [&](void* p, u32 n) { ok = ok && file.Serialize(p, n) == VXFILE_OK; };
     // A follower is sent to a track point with its sector and goes nowhere without one: the
     // sector is written by its grid id. Older savegames find the ground under the point again.
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
-    const char* refusal = nullptr;
-    for (u16 i = 0; i < count && ok && !refusal; ++i)
+    // The track's layer and direction only steer the follower; the direction keeps its sixteen
+    // steps as the game that saved did.
+    for (u16 i = 0; i < count; ++i)
     {
         TFTrackPoint p = file.IsReading() ? TFTrackPoint{} : m_track[i];
-        field(&p.x, 4);
-        field(&p.y, 4);
-        field(&p.layer, 2);
-        field(&p.direction, 1);
-        field(&p.time, 2);
         u16 sector = grid ? grid->SectorSaveId(p.sector) : 65535;
-        if (withSectors)
-            field(&sector, 2);
-        if (file.IsReading() && ok)
-        {
-            p.direction &= 15;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y))
-                refusal = "a track point off the map's numbers";
-            else if (withSectors && !(grid ? grid->SectorFromSaveId(sector, p.sector) : sector == 65535))
-                refusal = "a track point's sector the level does not have";
-            else if (!withSectors && grid &&
-                     grid->FindSectorOnLayer(VXGeoPoint2D(p.x, p.y), VXGeoPoint2D(p.x, p.y), p.layer,
-                                             p.sector) >= 0xFFFE)
-                p.sector = nullptr;
-            m_track.push_back(p);
-        }
+        if (!f.Coordinate("TFPath track point", p.x) || !f.Coordinate("TFPath track point", p.y) ||
+            !f.Plain("TFPath track point layer", p.layer) ||
+            !f.Plain("TFPath track point direction", p.direction) ||
+            !f.Plain("TFPath track point time", p.time) ||
+            (withSectors && !f.Plain("TFPath track point", sector)))
+            return false;
+        if (!file.IsReading())
+            continue;
+        p.direction &= 15;
+        if (withSectors && !(grid ? grid->SectorFromSaveId(sector, p.sector) : sector == 65535))
+            return TFSaveFields::Refuse("TFPath track point",
+                                        "a track point's sector the level does not have");
+        if (!withSectors && grid &&
+            grid->FindSectorOnLayer(VXGeoPoint2D(p.x, p.y), VXGeoPoint2D(p.x, p.y), p.layer, p.sector) >=
+                0xFFFE)
+            p.sector = nullptr;
+        m_track.push_back(p);
     }
-    if (!ok)
-        return f.Failed("TFPath track point");
-    return !refusal || TFSaveFields::Refuse("TFPath track point", refusal);
+    return true;
 }

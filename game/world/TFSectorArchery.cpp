@@ -40,12 +40,10 @@ void TFSectorArchery::Load(VXFile& file, TFFastFindGrid& grid)
 
 bool TFSectorArchery::Serialize(VXFile& file)
 {
-    bool ok = SerializeClassSignature(file, "TFSectorArchery") && file.Serialize(&saved, 2) == VXFILE_OK;
-    if (!ok)
-    {
-        TFSaveFields(file).Failed("archery sector");
+    if (!SerializeClassSignature(file, "TFSectorArchery"))
+        return TFSaveFields(file).Failed("archery sector");
+    if (!TFSaveFields(file).Plain("TFSectorArchery saved", saved))
         return false;
-    }
     for (auto& path : paths)
         if (!path->Serialize(file))
             return false;

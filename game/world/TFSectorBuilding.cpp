@@ -105,9 +105,11 @@ void TFSectorBuilding::Leave(TFElement* actor)
 
 bool TFSectorBuilding::Serialize(VXFile& file)
 {
-    bool ok = SerializeClassSignature(file, "TFSectorBuilding");
+    if (!SerializeClassSignature(file, "TFSectorBuilding"))
+        return TFSaveFields(file).Failed("building");
+    TFSaveFields f(file);
     u16 count = static_cast<u16>(occupants.GetCount());
-    ok = ok && file.Serialize(&count, 2) == VXFILE_OK;
+    bool ok = f.Count("TFSectorBuilding occupants", count, 4);
     if (ok && file.IsReading())
     {
         occupants.Clear();
@@ -123,11 +125,10 @@ bool TFSectorBuilding::Serialize(VXFile& file)
     else
         for (i32 i = 0; ok && i < occupants.GetCount(); ++i)
             ok = TFElement::SerializeElementPointer(file, *occupants.GetAt(i));
-    ok = ok && file.Serialize(&savedFlag, 1) == VXFILE_OK;
+    // The flag is the level's byte, taken as it gives it.
+    ok = ok && f.Plain("TFSectorBuilding savedFlag", savedFlag);
     // A building the script took out of the queries (its blip) stays out after a load.
     if (ok && (!file.IsReading() || file.GetVersion() >= ArchiveScriptSetValues))
-        ok = file.Serialize(&active, 1) == VXFILE_OK;
-    if (!ok)
-        TFSaveFields(file).Failed("building");
+        ok = f.Plain("TFSectorBuilding active", active);
     return ok;
 }

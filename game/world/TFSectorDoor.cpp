@@ -7,10 +7,7 @@
 
 bool TFSectorDoor::Serialize(VXFile& file)
 {
-    if (!SerializeClassSignature(file, "TFSectorDoor") || file.Serialize(&active, 1) != VXFILE_OK)
-    {
-        TFSaveFields(file).Failed("door sector");
-        return false;
-    }
-    return true;
+    if (!SerializeClassSignature(file, "TFSectorDoor"))
+        return TFSaveFields(file).Failed("door sector");
+    return TFSaveFields(file).Plain("TFSectorDoor active", active);
 }

@@ -122,15 +122,13 @@ u32 TFSectorLift::Animation(u32 requested, bool towardFirst) const
 
 bool TFSectorLift::Serialize(VXFile& file)
 {
-    const bool ok = SerializeClassSignature(file, "TFSectorLift") && file.Serialize(&pcRiders, 2) == VXFILE_OK &&
-                    file.Serialize(&riders, 2) == VXFILE_OK && file.Serialize(&callB, 1) == VXFILE_OK &&
-                    file.Serialize(&callA, 1) == VXFILE_OK && file.Serialize(&holdTimer, 4) == VXFILE_OK;
-    if (!ok)
-        TFSaveFields(file).Failed("lift");
-    // Counts from a savegame are outside input: a negative PC count is none.
-    if (pcRiders < 0)
-        pcRiders = 0;
-    return ok;
+    if (!SerializeClassSignature(file, "TFSectorLift"))
+        return TFSaveFields(file).Failed("lift");
+    // The riders only ever count down to none.
+    TFSaveFields f(file);
+    return f.Range("TFSectorLift pcRiders", pcRiders, i16(0), i16(32767)) &&
+           f.Plain("TFSectorLift riders", riders) && f.Plain("TFSectorLift callB", callB) &&
+           f.Plain("TFSectorLift callA", callA) && f.Plain("TFSectorLift holdTimer", holdTimer);
 }
 
 u16 TFSectorLift::StateWordOf(const TFSector* sector)

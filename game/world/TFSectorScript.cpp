@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptHandles.h"
@@ -161,9 +162,10 @@ void TFSectorScript::Place(TFElement* actor)
 
 bool TFSectorScript::Serialize(VXFile& file)
 {
-    bool ok = SerializeClassSignature(file, "TFSectorScript");
+    if (!SerializeClassSignature(file, "TFSectorScript"))
+        return TFSaveFields(file).Failed("TFSectorScript signature");
     u16 count = static_cast<u16>(actors.GetCount());
-    ok = ok && file.Serialize(&count, 2) == VXFILE_OK;
+    bool ok = TFSaveFields(file).Count("TFSectorScript actors", count, 4);
     if (ok && file.IsReading())
     {
         actors.Clear();
@@ -180,7 +182,5 @@ bool TFSectorScript::Serialize(VXFile& file)
             ok = TFElement::SerializeElementPointer(file, *actors.GetAt(i));
     if (ok && m_machine)
         ok = m_machine->SerializeVariables(&file);
-    if (!ok)
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
     return ok;
 }

@@ -20,14 +20,6 @@ u32 SeekPointNow()
     return engine ? engine->GetTick() : 0;
 }
 
-bool SeekPointTransfer(VXFile& file, void* data, u32 size)
-{
-    if (file.Serialize(data, size) >= 0)
-        return true;
-    TFSaveFields(file).Failed("seek point");
-    return false;
-}
-
 } // namespace
 
 TFSeekPoint::TFSeekPoint(const TFSeekLocation& record)
@@ -90,7 +82,10 @@ bool TFSeekPoint::SerializeAllData(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFSeekPoint::SerializeAllData"))
         return false;
-    if (!SeekPointTransfer(file, &x, 4) || !SeekPointTransfer(file, &y, 4) || !SeekPointTransfer(file, &layer, 2))
+    // The searchers walk to the point: it lies on the map, on a layer the level has (65535: none).
+    TFSaveFields f(file);
+    if (!f.MapPoint("TFSeekPoint point", x, y) || !f.Plain("TFSeekPoint layer", layer) ||
+        (file.IsReading() && layer != 65535 && !TFSaveFields::CheckLayer("TFSeekPoint layer", layer)))
         return false;
     TFEngine* engine = TFEngine::GetInstance();
     if (engine)
@@ -102,44 +97,39 @@ bool TFSeekPoint::SerializeAllData(VXFile& file)
     {
         // Without a level no sector can be named.
         u16 none = 65535;
-        if (!SeekPointTransfer(file, &none, 2))
+        if (!f.Plain("TFSeekPoint sector", none))
             return false;
         if (file.IsReading())
             sector = nullptr;
     }
-    if (!SeekPointTransfer(file, &deadline, 4))
+    if (!f.Plain("TFSeekPoint deadline", deadline))
         return false;
     u32 count = static_cast<u32>(directions.size());
-    if (!SeekPointTransfer(file, &count, 4))
+    if (!f.Count("TFSeekPoint directions", count, 2))
         return false;
     if (file.IsReading())
     {
-        // Each direction takes two bytes: a count the file cannot hold is a broken savegame.
-        if (count > (file.GetSize() - std::min(file.GetSize(), file.GetPosition())) / 2)
-        {
-            TFSaveFields::Refuse("seek point", "seek point directions past the end");
-            return false;
-        }
         directions.clear();
         for (u32 i = 0; i < count; ++i)
         {
             u16 direction = 0;
-            if (!SeekPointTransfer(file, &direction, 2))
+            if (!f.Plain("TFSeekPoint directions", direction))
                 return false;
             AddDirection(direction);
         }
     }
     else
         for (u16 direction : directions)
-            if (!SeekPointTransfer(file, &direction, 2))
+            if (!f.Plain("TFSeekPoint directions", direction))
                 return false;
-    if (!SeekPointTransfer(file, &percent, 1) || !SeekPointTransfer(file, &flag, 1))
+    if (!f.Plain("TFSeekPoint percent", percent) || !f.Flag("TFSeekPoint flag", flag))
         return false;
     return Serialize(file);
 }
 
 bool TFSeekPoint::Serialize(VXFile& file)
 {
-    return SerializeClassSignature(file, "TFSeekPoint") && SeekPointTransfer(file, &deadline, 4) &&
-           SeekPointTransfer(file, &percent, 1) && SeekPointTransfer(file, &flag, 1);
+    TFSaveFields f(file);
+    return SerializeClassSignature(file, "TFSeekPoint") && f.Plain("TFSeekPoint deadline", deadline) &&
+           f.Plain("TFSeekPoint percent", percent) && f.Flag("TFSeekPoint flag", flag);
 }

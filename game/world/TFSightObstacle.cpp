@@ -244,22 +244,32 @@ void TFSightObstacle::DrawOutline(VXDrawManager& draw, u16 colour, const VXGeoBo
 
 bool TFSightObstacle::Serialize(VXFile& file)
 {
+    // Sight and shadows are worked out from these: each is a number. The planes and the solid's
+    // box move with their own routines.
+    TFSaveFields f(file);
     bool ok = true;
     for (size_t i = 0; i < points.size() && ok; ++i)
     {
         TFSightPoint& p = points[i];
         VXGeoPoint2D vertex = i < outline.GetCount() ? outline.GetVertex(static_cast<u32>(i)) : VXGeoPoint2D();
-        ok = file.Serialize(&p.x, 4) == VXFILE_OK && file.Serialize(&p.y, 4) == VXFILE_OK &&
-             file.Serialize(&p.top, 4) == VXFILE_OK && file.Serialize(&p.bottom, 4) == VXFILE_OK &&
-             vertex.Serialize(file);
+        ok = f.Coordinate("TFSightObstacle point", p.x) && f.Coordinate("TFSightObstacle point", p.y) &&
+             f.Coordinate("TFSightObstacle top", p.top) && f.Coordinate("TFSightObstacle bottom", p.bottom) &&
+             f.Coordinate("TFSightObstacle vertex", vertex.x) &&
+             f.Coordinate("TFSightObstacle vertex", vertex.y);
         if (ok && file.IsReading() && i < outline.GetCount())
             outline.SetVertex(static_cast<u32>(i), vertex);
     }
-    ok = ok && topPlane.Serialize(file) && bottomPlane.Serialize(file) && box3D.Serialize(file) &&
-         groundBox.Serialize(file) && mapBox.Serialize(file) && file.Serialize(&grounded, 1) == VXFILE_OK;
     if (!ok)
-        TFSaveFields(file).Failed("sight obstacle");
-    return ok;
+        return false;
+    if (!topPlane.Serialize(file) || !bottomPlane.Serialize(file) || !box3D.Serialize(file))
+        return TFSaveFields(file).Failed("sight obstacle");
+    for (VXGeoBoundingBox2D* box : {&groundBox, &mapBox})
+        if (!f.Coordinate("TFSightObstacle box", box->min.x) ||
+            !f.Coordinate("TFSightObstacle box", box->min.y) ||
+            !f.Coordinate("TFSightObstacle box", box->max.x) ||
+            !f.Coordinate("TFSightObstacle box", box->max.y) || !f.Flag("TFSightObstacle box", box->valid))
+            return false;
+    return f.Plain("TFSightObstacle grounded", grounded);
 }
 
 float TFSightObstacle::GetTopAt(float x, float y) const
