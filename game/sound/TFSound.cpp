@@ -9,7 +9,7 @@
 #include "VXLibNG/VXSoundSeam.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFRandom.h"
-#include "game/characters/TFFieldArchive.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElementActor.h"
 #include "game/sound/TFSoundAIAudio.h"
 #include "game/sound/TFSoundLibrarySDL.h"
@@ -830,14 +830,16 @@ void TFSound::Update()
 bool TFSound::Serialize(VXFile& file)
 {
     const bool reading = file.IsReading();
+    TFSaveFields f(file);
     u8 soundFlag = g_startupRecord.soundEnabled;
-    if (!TFFieldArchive::Transfer(file, soundFlag))
+    if (!f.Plain("TFSound enabled", soundFlag))
         return false;
     if (soundFlag == 0)
         return true;
     SerializeClassSignature(file, "TFSound");
     u8 open = deviceOpen ? 1 : 0, threeD = use3D ? 1 : 0, active = levelActive ? 1 : 0;
-    if (!TFFieldArchive::Transfer(file, open, threeD, active))
+    if (!f.Flag("TFSound deviceOpen", open) || !f.Flag("TFSound use3D", threeD) ||
+        !f.Flag("TFSound levelActive", active))
         return false;
     if (reading)
         DeactivateLevel(false);
@@ -848,17 +850,19 @@ bool TFSound::Serialize(VXFile& file)
     u32 quiet = quietWeight, alert = alertWeight, fight = fightWeight;
     u16 piece = loopIndex;
     u32 position = levelMusic ? static_cast<u32>(std::max(0, m_library->StreamGetTime(levelMusic))) : 0;
-    if (!TFFieldArchive::Transfer(file, mode, reserved, quiet, alert, fight, piece, position))
+    // The moods' weights and the piece's position are free counters; the mood and the piece are
+    // held to the music the level has.
+    if (!f.Range("TFSound musicMode", mode, u8(0), u8(2)) || !f.Plain("TFSound reserved", reserved) ||
+        !f.Plain("TFSound quietWeight", quiet) || !f.Plain("TFSound alertWeight", alert) ||
+        !f.Plain("TFSound fightWeight", fight) || !f.Plain("TFSound loopIndex", piece) ||
+        !f.Plain("TFSound position", position))
         return false;
     if (reading)
     {
         // The savegame rule: a mood or a piece that cannot be refuses the load.
         const u32 pieces = cache.GetMusicLoopCount(mode);
-        if (mode > 2 || (pieces != 0 && piece >= pieces))
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a music piece that does not exist");
-            return false;
-        }
+        if (pieces != 0 && piece >= pieces)
+            return TFSaveFields::Refuse("TFSound loopIndex", "a music piece that does not exist");
         musicMode = mode;
         quietWeight = quiet;
         alertWeight = alert;

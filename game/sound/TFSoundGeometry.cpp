@@ -3,7 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
-#include "game/characters/TFFieldArchive.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/sound/TFSoundRequest.h"
 #include "game/sound/TFSoundSource.h"
 
@@ -261,7 +261,11 @@ u16 TFSoundGeometry::GetDialogueVolume() const
 bool TFSoundGeometry::Serialize(VXFile& file)
 {
     SerializeClassSignature(file, "TFSoundGeometry");
-    if (!TFFieldArchive::Transfer(file, listener.x, listener.y, zoom))
+    // The listener follows the view; the zoom is one of the view's, or between two while it changes.
+    TFSaveFields f(file);
+    if (!f.Coordinate("TFSoundGeometry listener", listener.x) ||
+        !f.Coordinate("TFSoundGeometry listener", listener.y) ||
+        !f.Real("TFSoundGeometry zoom", zoom, 0.5f, 2.0f))
         return false;
     SetZoom(zoom);
     return true;

@@ -4,7 +4,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
-#include "game/characters/TFFieldArchive.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/world/TFHunkReader.h"
 
 #include <algorithm>
@@ -93,33 +93,37 @@ bool TFSoundSource::Serialize(VXFile& file)
     u8 activeAgain = active;
     u8 reserved = 0;
     u16 count = static_cast<u16>(points.size());
-    if (!TFFieldArchive::Transfer(file, mode, height, soundId, global, nearDistance, farDistance, noiseRadius,
-                                  nearVolume, farVolume, randomMinimum, randomMaximum, randomSteps, delay, active,
-                                  activeAgain, reserved, count))
+    // The level's numbers for the source, taken as it gives them; a random one is held to its
+    // steps below.
+    TFSaveFields f(file);
+    if (!f.Plain("TFSoundSource playMode", mode) ||
+        !f.Range("TFSoundSource altitude", height, u8(0), u8(kAltitudeModes - 1)) ||
+        !f.Plain("TFSoundSource soundId", soundId) || !f.Plain("TFSoundSource global", global) ||
+        !f.Plain("TFSoundSource nearDistance", nearDistance) ||
+        !f.Plain("TFSoundSource farDistance", farDistance) ||
+        !f.Plain("TFSoundSource noiseRadius", noiseRadius) ||
+        !f.Plain("TFSoundSource nearVolume", nearVolume) || !f.Plain("TFSoundSource farVolume", farVolume) ||
+        !f.Plain("TFSoundSource randomMinimum", randomMinimum) ||
+        !f.Plain("TFSoundSource randomMaximum", randomMaximum) ||
+        !f.Plain("TFSoundSource randomSteps", randomSteps) || !f.Plain("TFSoundSource delay", delay) ||
+        !f.Plain("TFSoundSource active", active) || !f.Plain("TFSoundSource active", activeAgain) ||
+        !f.Plain("TFSoundSource reserved", reserved) || !f.Count("TFSoundSource points", count, 8))
         return false;
     if (file.IsReading())
     {
         playMode = mode;
         altitude = height;
-        if (altitude >= kAltitudeModes || static_cast<u64>(count) * 8 > file.GetSize() - file.GetPosition())
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a broken sound source");
-            return false;
-        }
         if (const char* reason = WhyUnplayable())
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", reason);
-            return false;
-        }
+            return TFSaveFields::Refuse("TFSoundSource randomSteps", reason);
         points.assign(count, VXGeoPoint2D());
     }
     for (VXGeoPoint2D& p : points)
-        if (!p.Serialize(file))
+        if (!f.Coordinate("TFSoundSource points", p.x) || !f.Coordinate("TFSoundSource points", p.y))
             return false;
     // Older savegames start the voice again from its beginning.
     if (file.GetVersion() < ArchiveSourceVoicePlayed)
         voicePlayed = 0;
-    else if (!TFFieldArchive::Transfer(file, voicePlayed))
+    else if (!f.Plain("TFSoundSource voicePlayed", voicePlayed))
         return false;
     return true;
 }

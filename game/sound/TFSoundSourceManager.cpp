@@ -4,7 +4,7 @@
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
-#include "game/characters/TFFieldArchive.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/sound/TFSound.h"
 #include "game/sound/TFSoundSource.h"
 #include "game/world/TFHunkReader.h"
@@ -103,36 +103,28 @@ void TFSoundSourceManager::MarkLoopingSamples()
 bool TFSoundSourceManager::Serialize(VXFile& file)
 {
     SerializeClassSignature(file, "TFSoundSourceManager");
+    TFSaveFields f(file);
     u16 count = static_cast<u16>(m_slots.size());
-    if (!TFFieldArchive::Transfer(file, count))
-        return false;
     const bool reading = file.IsReading();
     if (reading)
-    {
         RemoveAll();
-        if (static_cast<u32>(count) * 2 > file.GetSize() - file.GetPosition())
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "too many sound source slots");
-            return false;
-        }
+    if (!f.Count("TFSoundSourceManager slots", count, 2))
+        return false;
+    if (reading)
         m_slots.resize(count);
-    }
     for (u16 i = 0; i < count; ++i)
     {
         u16 marker = m_slots[i] ? i : kEmptySlot;
-        if (!TFFieldArchive::Transfer(file, marker))
+        if (!f.Plain("TFSoundSourceManager slot", marker))
             return false;
         if (marker == kEmptySlot)
             continue;
         if (marker != i)
-        {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a sound source out of its slot");
-            return false;
-        }
+            return TFSaveFields::Refuse("TFSoundSourceManager slot", "a sound source out of its slot");
         if (reading)
             m_slots[i] = std::make_unique<TFSoundSource>();
         u32 id = m_slots[i]->soundId;
-        if (!m_slots[i]->Serialize(file) || !TFFieldArchive::Transfer(file, id))
+        if (!m_slots[i]->Serialize(file) || !f.Plain("TFSoundSourceManager sound id", id))
             return false;
     }
     return true;
