@@ -14,6 +14,7 @@
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementActor.h"
@@ -42,8 +43,7 @@ VXGeoVector2D ScreenSize()
 
 bool MinimapFailed(VXFile& file)
 {
-    ReportError(0, "TFminimap", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
+    return TFSaveFields(file).Failed("TFMinimap signature");
 }
 
 // The class rank that the engine's minimap sort orders by first (TFEngine::SortElementsForMinimap's
@@ -930,16 +930,22 @@ bool TFMinimap::Serialize(VXFile* archive)
         return MinimapFailed(file);
     if (!SerializeClassSignature(file, "TFMinimap"))
         return MinimapFailed(file);
-    auto io = [&file](void* data, u32 size) { return file.Serialize(data, size) == VXFILE_OK; };
-    if (!io(&m_expanding, 1) || !io(&m_expanded, 1) || !io(&m_fade, 4) || !io(&m_revealCountdown, 4) ||
-        !io(&m_openedForReveal, 1))
-        return MinimapFailed(file);
+    TFSaveFields f(file);
+    if (!f.Flag("TFMinimap expanding", m_expanding) || !f.Flag("TFMinimap expanded", m_expanded) ||
+        !f.Real("TFMinimap fade", m_fade, 0.0f, 1.0f) ||
+        !f.Plain("TFMinimap revealCountdown", m_revealCountdown) ||
+        !f.Flag("TFMinimap openedForReveal", m_openedForReveal))
+        return false;
     if (version >= ArchiveMinimapSavedBox)
     {
         u8 valid = m_savedMapBox.IsValid() ? 1 : 0;
         float box[4] = {m_savedMapBox.min.x, m_savedMapBox.min.y, m_savedMapBox.max.x, m_savedMapBox.max.y};
-        if (!io(&m_positionSaved, 1) || !io(box, sizeof box) || !io(&valid, 1))
-            return MinimapFailed(file);
+        if (!f.Flag("TFMinimap positionSaved", m_positionSaved) ||
+            !f.Coordinate("TFMinimap savedMapBox", box[0]) ||
+            !f.Coordinate("TFMinimap savedMapBox", box[1]) ||
+            !f.Coordinate("TFMinimap savedMapBox", box[2]) ||
+            !f.Coordinate("TFMinimap savedMapBox", box[3]) || !f.Flag("TFMinimap savedMapBox", valid))
+            return false;
         if (file.IsReading())
         {
             m_savedMapBox = VXGeoBoundingBox2D(box[0], box[1], box[2], box[3]);
@@ -954,9 +960,8 @@ bool TFMinimap::Serialize(VXFile* archive)
     u32 count = static_cast<u32>(m_revealed.size());
     if (file.IsReading())
         m_revealed.clear();
-    if (!io(&count, 4))
+    if (!f.Plain("TFMinimap revealed count", count))
     {
-        MinimapFailed(file);
         m_dragging = 0;
         return true;
     }
@@ -965,7 +970,7 @@ bool TFMinimap::Serialize(VXFile* archive)
         const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
         if (count > left / 5)
         {
-            ReportError(0, "TFminimap", __LINE__, "Serialize failed reason is %s", "revealed list past the end");
+            TFSaveFields::Refuse("TFMinimap revealed count", "revealed list past the end");
             m_dragging = 0;
             return true;
         }
@@ -974,11 +979,8 @@ bool TFMinimap::Serialize(VXFile* archive)
         {
             i32 serial = -1;
             u8 shown = 0;
-            if (!io(&serial, 4) || !io(&shown, 1))
-            {
-                MinimapFailed(file);
+            if (!f.Plain("TFMinimap revealed", serial) || !f.Plain("TFMinimap revealed", shown))
                 break;
-            }
             const TFElement* element =
                 engine && serial >= 0 ? TFElement::FindElementBySerial(static_cast<u32>(serial), engine->GetAllElements()) : nullptr;
             if (element)
@@ -992,8 +994,8 @@ bool TFMinimap::Serialize(VXFile* archive)
         {
             const TFElement* element = engine ? engine->ElementFromHandle(r.element) : nullptr;
             i32 serial = element ? static_cast<i32>(element->serial) : -1;
-            if (!io(&serial, 4) || !io(&r.shown, 1))
-                return MinimapFailed(file);
+            if (!f.Plain("TFMinimap revealed", serial) || !f.Plain("TFMinimap revealed", r.shown))
+                return false;
         }
     }
     m_dragging = 0;

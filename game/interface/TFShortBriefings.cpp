@@ -4,6 +4,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/VXWidgetFramePicture.h"
 #include "game/menus/TFMenuWindow.h"
@@ -26,8 +27,7 @@ const TFLevelRecord* BriefingsRecord()
 
 bool BriefingsFailed(VXFile& archive)
 {
-    ReportError(0, "TFShortBriefings", __LINE__, "Serialize failed reason is %s", archive.GetLastErrorText().c_str());
-    return false;
+    return TFSaveFields(archive).Failed("TFShortBriefings signature");
 }
 
 } // namespace
@@ -136,28 +136,27 @@ void TFShortBriefings::Clear()
 
 bool TFShortBriefings::SerializeList(VXFile& archive, std::vector<Record>& list)
 {
+    // A briefing's id is the level's text number, any value; its flag is the script's byte.
+    TFSaveFields f(archive);
     u32 count = static_cast<u32>(list.size());
-    if (archive.Serialize(&count, 4) != VXFILE_OK)
-        return BriefingsFailed(archive);
+    if (archive.IsReading())
+        list.clear();
+    if (!f.Count("TFShortBriefings count", count, kBriefingRecordBytes))
+        return false;
     if (!archive.IsReading())
     {
         for (Record& record : list)
-            if (archive.Serialize(&record.id, 4) != VXFILE_OK || archive.Serialize(&record.inactive, 1) != VXFILE_OK)
-                return BriefingsFailed(archive);
+            if (!f.Plain("TFShortBriefings id", record.id) ||
+                !f.Plain("TFShortBriefings inactive", record.inactive))
+                return false;
         return true;
-    }
-    list.clear();
-    const u32 left = archive.GetSize() > archive.GetPosition() ? archive.GetSize() - archive.GetPosition() : 0;
-    if (count > left / kBriefingRecordBytes)
-    {
-        ReportError(0, "TFShortBriefings", __LINE__, "Serialize failed reason is %s", "a count beyond the file");
-        return false;
     }
     for (u32 i = 0; i < count; ++i)
     {
         Record record;
-        if (archive.Serialize(&record.id, 4) != VXFILE_OK || archive.Serialize(&record.inactive, 1) != VXFILE_OK)
-            return BriefingsFailed(archive);
+        if (!f.Plain("TFShortBriefings id", record.id) ||
+            !f.Plain("TFShortBriefings inactive", record.inactive))
+            return false;
         list.push_back(record);
     }
     return true;
@@ -169,10 +168,7 @@ bool TFShortBriefings::Serialize(VXFile* archive)
         return false;
     // A damaged savegame must not end the program in the signature check.
     if (archive->IsReading() && !PeekClassSignature(*archive, "TFShortBriefings", 8))
-    {
-        ReportError(0, "TFShortBriefings", __LINE__, "Serialize failed reason is %s", "no short briefings record");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFShortBriefings signature", "no short briefings record");
     if (!SerializeClassSignature(*archive, "TFShortBriefings"))
         return BriefingsFailed(*archive);
     // A broken first list still lets the second one be transferred.

@@ -13,6 +13,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFPCAction.h"
 #include "game/characters/TFPCStatus.h"
@@ -827,8 +828,7 @@ namespace
 
 bool PortraitFailed(VXFile& archive)
 {
-    ReportError(0, "TFWidgetPortrait", __LINE__, "Serialize failed reason is %s", archive.GetLastErrorText().c_str());
-    return false;
+    return TFSaveFields(archive).Failed("TFWidgetPortrait signature");
 }
 
 // The bytes of the record after the class signature, by archive version.
@@ -849,21 +849,24 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
     const u32 version = file.GetVersion();
     // A damaged savegame must not end the program in the signature check.
     if (file.IsReading() && !PeekClassSignature(file, "TFWidgetPortrait", PortraitRecordBytes(version)))
-    {
-        ReportError(0, "TFWidgetPortrait", __LINE__, "Serialize failed reason is %s", "no portrait record");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFWidgetPortrait signature", "no portrait record");
     if (!SerializeClassSignature(file, "TFWidgetPortrait"))
         return PortraitFailed(file);
-    auto io = [&file](void* data, u32 size) { return file.Serialize(data, size) == VXFILE_OK; };
-    if (!io(m_counters, sizeof m_counters) || !io(&m_noThirdAction, 1))
-        return PortraitFailed(file);
-    if (version >= ArchivePortraitInPartyBar && !io(&inPartyBar, 1))
-        return PortraitFailed(file);
+    // The counters are the script's numbers over the portrait (0xFFFF none).
+    TFSaveFields f(file);
+    for (u16& counter : m_counters)
+        if (!f.Plain("TFWidgetPortrait counters", counter))
+            return false;
+    if (!f.Flag("TFWidgetPortrait noThirdAction", m_noThirdAction))
+        return false;
+    if (version >= ArchivePortraitInPartyBar && !f.Flag("TFWidgetPortrait inPartyBar", inPartyBar))
+        return false;
     u8 outOfAction = m_outOfAction, expanded = m_expanded, trumpet = m_trumpet.IsEnabled() ? 1 : 0;
     float gauge = m_gauge.GetRenderer().value;
-    if (!io(&outOfAction, 1) || !io(&expanded, 1) || !io(&gauge, 4) || !io(&trumpet, 1))
-        return PortraitFailed(file);
+    if (!f.Flag("TFWidgetPortrait outOfAction", outOfAction) ||
+        !f.Flag("TFWidgetPortrait expanded", expanded) || !f.Coordinate("TFWidgetPortrait gauge", gauge) ||
+        !f.Flag("TFWidgetPortrait trumpet", trumpet))
+        return false;
     if (file.IsReading())
     {
         m_gauge.GetRenderer().value = gauge;
@@ -887,10 +890,11 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
     {
         u32 icon = static_cast<u32>(GetSlotIcon(i));
         u8 twin = GetSlotDouble(static_cast<u16>(i));
-        if (!io(&icon, 4))
-            return PortraitFailed(file);
-        if ((!file.IsReading() || version >= ArchivePortraitSlotDouble) && !io(&twin, 1))
-            return PortraitFailed(file);
+        if (!f.Plain("TFWidgetPortrait slot icon", icon))
+            return false;
+        if ((!file.IsReading() || version >= ArchivePortraitSlotDouble) &&
+            !f.Plain("TFWidgetPortrait slot double", twin))
+            return false;
         if (file.IsReading())
         {
             // An icon must name a picture of the titbit icons; anything else shows none.
@@ -915,7 +919,7 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
 
 bool TFWidgetPortrait::SerializeRunningStates(VXFile& file)
 {
-    auto io = [&file](void* data, u32 size) { return file.Serialize(data, size) == VXFILE_OK; };
+    TFSaveFields f(file);
     u8 marked[3] = {m_marked[0], m_marked[1], m_marked[2]};
     u16 blinkCount[3] = {m_blinkCount[0], m_blinkCount[1], m_blinkCount[2]};
     u16 blinkTimer[3] = {m_blinkTimer[0], m_blinkTimer[1], m_blinkTimer[2]};
@@ -924,29 +928,31 @@ bool TFWidgetPortrait::SerializeRunningStates(VXFile& file)
     // The target by its handle, which the element's saved serial keeps; one gone is none.
     TFEngine* engine = TFEngine::GetInstance();
     u32 target = !file.IsReading() && engine && engine->ElementFromHandle(m_targetActor) ? m_targetActor : 0;
-    if (!io(marked, sizeof marked) || !io(blinkCount, sizeof blinkCount) ||
-        !io(blinkTimer, sizeof blinkTimer) || !io(&flashFrames, 2) || !io(&guard, 2) || !io(&target, 4) ||
-        !io(&slotRecording, 1) || !io(&slotValue, 2))
-        return PortraitFailed(file);
-    if (!file.IsReading())
-        return true;
     // Each value as the portrait's own steps leave it: a blink of six phases of five frames, a
     // double click awaited for five frames after a targeted click on a character still there.
-    const char* refused = nullptr;
-    for (u32 i = 0; i < 3 && !refused; ++i)
-        if (marked[i] > 1 || blinkCount[i] > 6 || blinkTimer[i] > 5 ||
-            (blinkCount[i] == 0) != (blinkTimer[i] == 0))
-            refused = "a slot icon's mark or blinking that no blink leaves";
-    if (!refused && (guard > 5 || slotRecording > 1))
-        refused = "a double click awaited longer than a targeted click waits";
-    if (!refused && target != 0 &&
-        !(engine && dynamic_cast<TFElementActor*>(engine->ElementFromHandle(target))))
-        refused = "a targeted click on no character";
-    if (refused)
-    {
-        ReportError(0, "TFWidgetPortrait", __LINE__, "Serialize failed reason is %s", refused);
+    for (u8& mark : marked)
+        if (!f.Flag("TFWidgetPortrait marked", mark))
+            return false;
+    for (u16& count : blinkCount)
+        if (!f.Range("TFWidgetPortrait blinkCount", count, u16(0), u16(6)))
+            return false;
+    for (u16& timer : blinkTimer)
+        if (!f.Range("TFWidgetPortrait blinkTimer", timer, u16(0), u16(5)))
+            return false;
+    if (!f.Plain("TFWidgetPortrait flashFrames", flashFrames) ||
+        !f.Range("TFWidgetPortrait doubleClickGuard", guard, u16(0), u16(5)) ||
+        !f.Plain("TFWidgetPortrait targetActor", target) ||
+        !f.Flag("TFWidgetPortrait slotRecording", slotRecording) ||
+        !f.Plain("TFWidgetPortrait slotValue", slotValue))
         return false;
-    }
+    if (!file.IsReading())
+        return true;
+    for (u32 i = 0; i < 3; ++i)
+        if ((blinkCount[i] == 0) != (blinkTimer[i] == 0))
+            return TFSaveFields::Refuse("TFWidgetPortrait blinkTimer",
+                                        "a slot icon's blinking that no blink leaves");
+    if (target != 0 && !(engine && dynamic_cast<TFElementActor*>(engine->ElementFromHandle(target))))
+        return TFSaveFields::Refuse("TFWidgetPortrait targetActor", "a targeted click on no character");
     // A marked icon shows its running picture: the swap that marks it makes the alternate again.
     for (u16 i = 0; i < 3; ++i)
         if ((m_marked[i] != 0) != (marked[i] != 0))
