@@ -12,6 +12,7 @@
 #include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/VXViewport.h"
+#include "game/campaign/TFSaveFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,6 @@ namespace
 {
 
 std::unique_ptr<TFMessenger> g_messenger;
-
-bool Transfer(VXFile& file, void* buffer, u32 count)
-{
-    if (file.Serialize(buffer, count) == VXFILE_OK)
-        return true;
-    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return false;
-}
 
 } // namespace
 
@@ -490,12 +483,15 @@ bool TFMessenger::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFMessenger"))
         return false;
-    if (!Transfer(file, &focusMode, 1) || !Transfer(file, &threadMouse, 1) ||
-        !Transfer(file, &wheelCount, 2) || !Transfer(file, &pendingAction, 2))
+    // The focus byte, the wheel's count and the actions are the input's own numbers.
+    TFSaveFields f(file);
+    if (!f.Plain("TFMessenger focusMode", focusMode) || !f.Flag("TFMessenger threadMouse", threadMouse) ||
+        !f.Plain("TFMessenger wheelCount", wheelCount) ||
+        !f.Plain("TFMessenger pendingAction", pendingAction))
         return false;
     if (file.GetVersion() >= ArchivePointerBlocked)
     {
-        if (!Transfer(file, &pointerBlocked, 1))
+        if (!f.Flag("TFMessenger pointerBlocked", pointerBlocked))
             return false;
     }
     else if (file.IsReading())
@@ -504,15 +500,12 @@ bool TFMessenger::Serialize(VXFile& file)
     // loaded game records that order into the same slot and gives back the same pending action.
     if (file.GetVersion() >= ArchiveDisplaySwitchesAndGroupMode)
     {
-        if (!Transfer(file, &groupSlotMode, 1) || !Transfer(file, &valueWord, 2) ||
-            !Transfer(file, &groupSavedAction, 2))
+        if (!f.Flag("TFMessenger groupSlotMode", groupSlotMode) ||
+            !f.Plain("TFMessenger valueWord", valueWord) ||
+            !f.Plain("TFMessenger groupSavedAction", groupSavedAction))
             return false;
-        if (file.IsReading() && (groupSlotMode > 1 || (groupSlotMode && valueWord > 2)))
-        {
-            ReportError(0, "TFMessenger", __LINE__, "Serialize failed reason is %s",
-                        "a group slot the clock has not");
-            return false;
-        }
+        if (file.IsReading() && groupSlotMode && valueWord > 2)
+            return TFSaveFields::Refuse("TFMessenger valueWord", "a group slot the clock has not");
     }
     else if (file.IsReading())
         groupSlotMode = 0;
@@ -520,7 +513,7 @@ bool TFMessenger::Serialize(VXFile& file)
     if (file.IsReading() && file.GetVersion() < ArchiveMessengerPointerBlock)
     {
         u8 dropped = 0;
-        if (!Transfer(file, &dropped, 1))
+        if (!f.Plain("TFMessenger old byte", dropped))
             return false;
     }
     return true;
@@ -528,10 +521,11 @@ bool TFMessenger::Serialize(VXFile& file)
 
 bool TFMessenger::SerializePointerBlock(VXFile& file)
 {
+    TFSaveFields f(file);
     if (!file.IsReading())
-        return Transfer(file, &pointerBlocked, 1);
+        return f.Flag("TFMessenger pointerBlocked", pointerBlocked);
     u8 blocked = 0;
-    if (!Transfer(file, &blocked, 1))
+    if (!f.Flag("TFMessenger pointerBlocked", blocked))
         return false;
     // The listeners learn of the change through the command that makes it.
     if (blocked != pointerBlocked)
