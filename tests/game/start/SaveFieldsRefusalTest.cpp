@@ -287,6 +287,11 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
                  "elements: TFPath setId: a waypoint set the level does not have"},
                 {"a path's waypoint past its set", patched(walkerPath, std::string(1, '\xfe')),
                  "elements: TFPath current: a waypoint past the end of its set"},
+                // The load places the view from it by a whole number: one made of no number is none.
+                {"a view origin that is no number",
+                 patched(find(BytesOf(engine.origin.x) + BytesOf(engine.origin.y) + BytesOf(engine.zoom)),
+                         BytesOf(nan)),
+                 "camera: TFEngine origin: not a finite number"},
                 {"a projectile's start point that is no number",
                  patched(find(BytesOf(712.125f) + BytesOf(833.375f), level), BytesOf(nan)),
                  "spare projectile: start point: not a finite point"},
