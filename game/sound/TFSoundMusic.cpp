@@ -268,6 +268,7 @@ void TFSound::UpdateMusic()
 
 void TFSound::SetActivation(u32 mode)
 {
+    m_menuMusicAfterJingle = false;
     if (!deviceOpen || mode == activation)
         return;
     activation = mode;

@@ -685,8 +685,8 @@ bool TFGame::HandleRequest(u32& result)
     case GameRequestLost:
     {
         // The mission's jingle, won or not, the play time, the player's summary and the
-        // debriefing; a debriefing left without a choice ends the run. The menu music waits for
-        // the end of the debriefing, whose switch would pause the jingle.
+        // debriefing; a debriefing left without a choice ends the run. The debriefing's menu
+        // music waits for the jingle's end, as its switch would pause the jingle.
         if (sound)
             sound->PlayJingle(requestCode == GameRequestWon ? 1 : 2);
         StopPlayTimer();
