@@ -74,7 +74,7 @@ public:
     void KeepPace();
     // The debriefing over an ended mission is a menu over the game: its menu music comes in at
     // the first menu pass after the mission's jingle has played, and until then the jingle is
-    // heard over the level as it stood. Any switch of the activation before then forgets it.
+    // heard over the level as it stood. A switch to a menu or to play before then forgets it.
     void SwitchToMenuMusicAfterJingle();
     bool Serialize(VXFile& file);
     void GetStatistics(u32 stats[12], u32* voiceCount);
