@@ -83,7 +83,7 @@ inline std::map<u32, const char16_t*> Texts()
         {263, u"Do you really want to quit?"},
         {292, u"Leave the mission"},
         {293, u"End the mission"},
-        {297, u"News from the valley: open the map"},
+        {297, u"News from the valley: the blinking \"!\" at the top right opens the campaign map"},
         {298, u"Start the chosen mission"},
         {299, u"Set off with the chosen band"},
         {300, u"Back to the map"},

@@ -425,6 +425,7 @@ int main(int argc, char** argv)
     bool campRow = false;
     std::pair<u32, u32> campIcons{0, 0};
     std::string campButtons = "none";
+    std::u16string bottomText;
     bool rolling = false;
     const std::string freeView = "game view: cursor shown, party bar enabled";
     std::string gameView = freeView;
@@ -462,6 +463,15 @@ int main(int argc, char** argv)
                 if (buttons != campButtons)
                     std::printf("camp: mission buttons %s\n", buttons.c_str());
                 campButtons = buttons;
+            }
+            // The line along the bottom of a game ("Game saved", the camp's way to the map), as it
+            // is shown.
+            {
+                const TFGame* game = TFGame::GetInstance();
+                const std::u16string text = game && game->overlayCountdown > 0 ? game->bottomText : u"";
+                if (!text.empty() && text != bottomText)
+                    std::printf("bottom text: \"%s\"\n", VXNarrow(text).c_str());
+                bottomText = text;
             }
             // The win was declared by the pass just run, and counts for it.
             if (TFGame* game = TFGame::GetInstance(); game && game->GetEngine())

@@ -12,6 +12,7 @@
 #include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElementActor.h"
 #include "game/sound/TFSoundAIAudio.h"
+#include "game/sound/TFSoundActivation.h"
 #include "game/sound/TFSoundLibrarySDL.h"
 #include "game/sound/TFSoundMenuSeam.h"
 #include "game/sound/TFSoundSource.h"
@@ -689,6 +690,9 @@ void TFSound::KeepPace()
     if (!deviceOpen)
         return;
     m_library->Advance(platform::Clock::TickCount());
+    // The jingle has played to its end in the mix just made: the debriefing's menu music.
+    if (m_menuMusicAfterJingle && (jingle == 0 || jingleEnded.load()))
+        SetActivation(SoundMenuOpened);
     // The campaign map and the questions over a game let the level's sound play on (no menu
     // music, no pause): a level piece that ends while they are open is followed by the next, as
     // in play, or the rest of their stay is silent. A menu pass is no frame: the moods keep
@@ -700,6 +704,11 @@ void TFSound::KeepPace()
         UpdateMusic();
         m_resuming = resuming;
     }
+}
+
+void TFSound::SwitchToMenuMusicAfterJingle()
+{
+    m_menuMusicAfterJingle = deviceOpen && activation != SoundMenuOpened;
 }
 
 void TFSound::Update()

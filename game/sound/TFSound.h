@@ -72,6 +72,10 @@ public:
     // that ended over a menu that lets the level play on is followed by the next; nothing else
     // moves.
     void KeepPace();
+    // The debriefing over an ended mission is a menu over the game: its menu music comes in at
+    // the first menu pass after the mission's jingle has played, and until then the jingle is
+    // heard over the level as it stood. A switch to a menu or to play before then forgets it.
+    void SwitchToMenuMusicAfterJingle();
     bool Serialize(VXFile& file);
     void GetStatistics(u32 stats[12], u32* voiceCount);
 
@@ -221,4 +225,6 @@ private:
     bool m_readingLevel = false;
     // Set while the resume's step runs: it does not count a frame.
     bool m_resuming = false;
+    // Set while a debriefing waits for the jingle to end before its menu music.
+    bool m_menuMusicAfterJingle = false;
 };

@@ -268,6 +268,9 @@ void TFSound::UpdateMusic()
 
 void TFSound::SetActivation(u32 mode)
 {
+    // The debriefing's wait for its jingle outlasts a lost focus, not a menu or the game's resume.
+    if (mode == SoundMenuOpened || mode == SoundPlayResumed)
+        m_menuMusicAfterJingle = false;
     if (!deviceOpen || mode == activation)
         return;
     activation = mode;

@@ -98,6 +98,10 @@ u64 MicrosSince(std::chrono::steady_clock::time_point start)
 
 // Title of the "Continue" savegame.
 constexpr u32 kContinueTitle = 246;
+// The camp's alert button's own tip, which says where the map is, also shown along the bottom
+// when the band comes to the camp: nothing else on its screen says how to go on.
+constexpr u32 kCampAlertTip = 297;
+constexpr u32 kCampAlertHintFrames = 250;
 // The code console waits for a key in slices, so that a destroyed window ends it.
 constexpr u32 kConsoleKeyWait = 100;
 
@@ -447,6 +451,8 @@ u32 TFGame::Run()
     {
         TFScript::SendMessage(nullptr, 1001);
         RunCampProduction();
+        if (campAlertShown && campAlertButton.IsEnabled())
+            ShowBottomText(::GetText(kCampAlertTip), kCampAlertHintFrames);
     }
     // 8. The cursor starts where the input thread has it; older input is dropped.
     widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
@@ -685,8 +691,8 @@ bool TFGame::HandleRequest(u32& result)
     case GameRequestLost:
     {
         // The mission's jingle, won or not, the play time, the player's summary and the
-        // debriefing; a debriefing left without a choice ends the run. The menu music waits for
-        // the end of the debriefing, whose switch would pause the jingle.
+        // debriefing; a debriefing left without a choice ends the run. The debriefing's menu
+        // music waits for the jingle's end, as its switch would pause the jingle.
         if (sound)
             sound->PlayJingle(requestCode == GameRequestWon ? 1 : 2);
         StopPlayTimer();

@@ -571,6 +571,9 @@ bool TFGame::ShowDebriefingChoice()
     // below) a mission ends with no debriefing, and so with no choice.
     const TFCampaign* campaign = TFCampaign::GetInstance();
     const bool shown = !campaign || static_cast<i8>(campaign->GetARES()) < 10;
+    // The menu music of the debriefing waits for the mission's jingle, which it would pause.
+    if (shown && sound)
+        sound->SwitchToMenuMusicAfterJingle();
     if (shown)
         TFMenuDebriefing::ShowDebriefing(engine ? engine->debriefingId : 0, requestCode == GameRequestWon,
                                          true);

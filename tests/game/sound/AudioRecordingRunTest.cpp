@@ -116,3 +116,24 @@ TEST(AudioRecordingRun, TheCampsMusicPlaysOnUnderALongMapVisit)
     }
     EXPECT_TRUE(underTheMap) << trace;
 }
+
+// The day fair won after a Restart Mission, its debriefing's first page held five seconds: the
+// jingle has stopped the fair's music and no sound source of the fair is in earshot of the won
+// mark, so the debriefing's menu music, once the jingle has played, is all that keeps its stay
+// from silence.
+TEST(AudioRecordingRun, TheDebriefingsMenuMusicFollowsTheJingle)
+{
+    if (!ToolsBuilt())
+        GTEST_SKIP() << "run_level, run_game or check_audio is not built";
+    TempDir dir;
+    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game")) << "the demo_data test writes the demo data first";
+    int runCode = -1, checkCode = -1;
+    const std::string verdict =
+        RecordAndCheck(dir,
+                       "'" + kTools + "run_game' '" + dir.Path() + "/game' --input '" + kInputFolder +
+                           "restart_debriefing.txt'",
+                       runCode, checkCode);
+    EXPECT_EQ(runCode, 0);
+    EXPECT_NE(verdict.find("ok: no quarter second is silent"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("ok: no sample reaches full scale"), std::string::npos) << verdict;
+}

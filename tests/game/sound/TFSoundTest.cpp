@@ -337,6 +337,37 @@ TEST_F(SoundTest, MissionEndJinglesStopTheMusic)
     library = new RecordingSoundLibrary;
 }
 
+// The debriefing's menu music waits for the mission's jingle, which its switch would pause: it
+// comes in at the first menu pass after the jingle's end, and not after a menu or the game's
+// resume took the sound first.
+TEST_F(SoundTest, TheDebriefingsMenuMusicWaitsForTheJingle)
+{
+    Open();
+    StartLevel({});
+    sound->SetActivation(3);
+    Frame();
+    sound->PlayJingle(1);
+    sound->SwitchToMenuMusicAfterJingle();
+    sound->KeepPace();
+    EXPECT_EQ(library->StreamNamed("menu.wav"), 0u) << "the jingle still plays";
+    // A lost focus does not forget the wait.
+    sound->SetActivation(0);
+    sound->SetActivation(1);
+    library->FireEnd(library->StreamNamed("Jingle_02.wav"));
+    sound->KeepPace();
+    EXPECT_NE(library->StreamNamed("menu.wav"), 0u);
+    EXPECT_EQ(sound->activation, 2u);
+    // Play resumed (a Restart chosen) before the next jingle ends: the menu music stays away.
+    sound->SetActivation(3);
+    sound->PlayJingle(2);
+    sound->SwitchToMenuMusicAfterJingle();
+    sound->SetActivation(3);
+    library->FireEnd(library->StreamNamed("Jingle_03.wav"));
+    sound->KeepPace();
+    EXPECT_EQ(library->StreamNamed("menu.wav"), 0u);
+    EXPECT_EQ(sound->activation, 3u);
+}
+
 // The device is chosen again, and the choice stored, whenever the set of drivers changes.
 TEST_F(SoundTest, AChangedSetOfDriversIsChosenAgain)
 {
