@@ -721,7 +721,12 @@ bool TFGame::HandleRequest(u32& result)
         StopPlayTimer();
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
         if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && profiles.GetCurrentProfile())
+        {
             profiles.GetCurrentProfile()->UpdateFromCampaign(*campaign);
+            // The profile has this game's seconds now: "Continue" keeps none of them, or the game
+            // that takes it back up would give them to the profile a second time.
+            campaign->SetValue(kPlayTimeValue, 0);
+        }
         bool saved = true;
         if (TFSaveGame* kept = FindSpecialSaveGame("Continue", kContinueTitle))
             saved = SerializeGame(CurrentMissionId(), kept, true) && lastRefusal.empty();
