@@ -116,6 +116,8 @@ RunOptions RunOptions::Parse(Tool tool, int argc, char** argv)
                 Usage(tool, "--save takes a frame number");
             options.saveFrame = n;
         }
+        else if (level && arg == "--save-ends-remarks")
+            options.saveEndsRemarks = true;
         else if (level && arg == "--reload")
         {
             if (!ParseNumber(value("--reload"), 0, 1000000, n))
