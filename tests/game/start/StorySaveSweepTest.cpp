@@ -224,9 +224,8 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
             story_save::FramesAfter(saving, save + 1, 0), story_save::FramesAfter(loaded, save + 1, save),
             story_save::CutShortByLoad(saving, loaded, save));
         EXPECT_TRUE(c.fault.empty()) << "first difference after the load, " << c.fault;
-        if (!c.allowed.empty())
-            std::printf("%s saved at %u: compared %zu lines; excused %s\n", story.name.c_str(), save,
-                        c.compared, c.allowed.c_str());
+        std::printf("%s saved at %u: compared %zu lines%s%s\n", story.name.c_str(), save, c.compared,
+                    c.allowed.empty() ? "" : "; excused ", c.allowed.c_str());
     }
 }
 
