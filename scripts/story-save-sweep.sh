@@ -23,7 +23,7 @@ for log in "$logs"/*.txt; do
        on { block = block "\n" $0 }' "$log"
 done
 # What the load cut short or started again, save by save.
-cat "$logs"/*.txt | grep -E "^[a-z_0-9]+ saved at [0-9]+: compared" | sort
+cat "$logs"/*.txt | grep -E "^[a-z_0-9]+ saved at [0-9]+: compared .*; excused" | sort
 # A shard that ended without gtest's last word (a crash, a kill) is a failure, not a silence.
 ended=0
 for ((i = 0; i < jobs; i++)); do
@@ -34,5 +34,5 @@ for ((i = 0; i < jobs; i++)); do
     tail -n 5 "$logs/$i.txt"
   fi
 done
-echo "sweep: $(cat "$logs"/*.txt | grep -c '^\[       OK \]') stories held, $(cat "$logs"/*.txt | grep -c '^\[  FAILED  \].*StorySaveSweep.*ms)') did not, $(cat "$logs"/*.txt | grep -c '^\[  SKIPPED \].*ms)') skipped, $ended of $jobs shards ended, in $((SECONDS - started)) s"
+echo "sweep: $(cat "$logs"/*.txt | grep -cE '^[a-z_0-9]+ saved at [0-9]+: compared') saves, $(cat "$logs"/*.txt | grep -c '^\[       OK \]') stories held, $(cat "$logs"/*.txt | grep -c '^\[  FAILED  \].*StorySaveSweep.*ms)') did not, $(cat "$logs"/*.txt | grep -c '^\[  SKIPPED \].*ms)') skipped, $ended of $jobs shards ended, in $((SECONDS - started)) s"
 [ "$ended" = "$jobs" ] && ! grep -q '^\[  FAILED  \]' "$logs"/*.txt

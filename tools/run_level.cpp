@@ -6,7 +6,7 @@
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
 //             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--titbit-trace] [--script-trace]
 //             [--preview-trace]
-//             [--hold-at N [--hold-seconds S]] [--save N] [--reload N] [--load name]
+//             [--hold-at N [--hold-seconds S]] [--save N [--save-ends-remarks]] [--reload N] [--load name]
 //             [--from N] [--dump file] [--dump-at N] [--report] [--menu N load|save] [--back-from <mission>]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
@@ -20,7 +20,10 @@
 //
 // --save N quick-saves the game at frame N's request step into the profile's "QuickSave" (with
 // its thumbnail; "save not taken: a menu ran through its frame" when a menu over the game ran
-// through the step before, so that frame N has no request step of its own); --load <name> loads
+// through the step before, so that frame N has no request step of its own); --save-ends-remarks
+// then ends each remark under way as a load of that savegame ends it (the remark stops, its
+// completion is sent before the frame's tick), so that the run that saved is the run a load of
+// its savegame plays on as; --load <name> loads
 // that savegame of the profile into a new game, which reads it in place on its first frame
 // ("load refused: <file>: <record>: <reason>" and exit code 3 when it cannot); --from N feeds
 // input line f at frame f - N (a loaded run goes on from where the saving run stood at frame N,
@@ -135,6 +138,7 @@
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
@@ -647,6 +651,22 @@ int main(int argc, char** argv)
     bool savegameMenuRequest = false;
     TFSaveGame* menuSaveGame = nullptr; // the savegame the menu chose
     bool saveAsked = false;
+    // With --save-ends-remarks the saving run, once saved, plays on as the game that loads its
+    // savegame must: each remark under way ends and its completion is sent, every remark ended
+    // before the first completion, in the order of the level's elements, as the load does.
+    bool remarksToEnd = false;
+    game->requestHook = [&](TFGame& g)
+    {
+        if (!std::exchange(remarksToEnd, false) || !g.lastRefusal.empty())
+            return;
+        const std::vector<TFElement*>& elements = g.GetEngine()->allElements.items;
+        for (TFElement* element : elements)
+            if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(element))
+                mind->EndRemarkAsLoaded();
+        for (TFElement* element : elements)
+            if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(element))
+                mind->FinishLoading();
+    };
     game->frameHook = [&](TFGame& g)
     {
         // Paths are answered on the tick that asks, not whenever the worker thread gets to them:
@@ -679,6 +699,7 @@ int main(int argc, char** argv)
             g.requestSaveGame = &profile->PrepareQuickSave();
             g.requestCode = GameRequestSave;
             saveAsked = true;
+            remarksToEnd = options.saveEndsRemarks;
         }
         // The archive is stored after the save, as the game's quick save does: a refused one
         // names no savegame without its file. A frame whose step before ran inside a menu over the

@@ -151,6 +151,10 @@ public:
     // After a whole level has loaded and its references resolve: a talk under way at the save
     // ends now.
     void FinishLoading();
+    // In a game that saved, what a load of that savegame does to a talk under way: its remark ends
+    // and its voice stops (FinishLoading then sends its completion), so that the game that saved
+    // can be held to the game that loaded.
+    void EndRemarkAsLoaded();
     static bool SerializeStimulus(TFStimulus& event, VXFile& file);
     static bool SerializeElementIndex(TFElement** slot, VXFile& file);
     static bool SerializeHandleIndex(TFElementHandle& handle, VXFile& file);

@@ -10,6 +10,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 
+#include "game/ai/TFAIAudio.h"
 #include "game/ai/TFArtificialIntelligenceHost.h"
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFRandom.h"
@@ -508,6 +509,16 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         talkFlags = 0;
     }
     return SerializeConcreteAI(file);
+}
+
+void TFArtificialIntelligence::EndRemarkAsLoaded()
+{
+    if (currentRemark == kNoRemark)
+        return;
+    TFAIAudio::Get().StopSpeech(&Actor());
+    currentRemark = kNoRemark;
+    talkDonePending = static_cast<u16>(talkFlags);
+    talkFlags = 0;
 }
 
 void TFArtificialIntelligence::FinishLoading()

@@ -977,10 +977,6 @@ bool TFEngine::SerializeLevel(VXFile& file)
             if ((element->kind & 7) == ElementHuman)
                 static_cast<TFElementActorHuman*>(element)->UpdateNoise();
         }
-        // Talks under way at the save end now that every reference resolves.
-        for (TFElement* element : allElements.items)
-            if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(element))
-                mind->FinishLoading();
     }
     record("pathfinder");
     if (pathFinder && !pathFinder->Serialize(file))
@@ -1084,6 +1080,13 @@ bool TFEngine::SerializeLevel(VXFile& file)
         for (TFSightObstacle* obstacle : grid.GetGroundObstacles())
             obstacle->ResetCache();
         grid.InvalidateSightCache();
+        // Talks under way at the save end once every record is read: the NPCs' answers to their
+        // completions draw random numbers, remember remarks and ask for paths, and the records
+        // read after the AI's (the random state, the remarks said lately, the pathfinder's queue)
+        // would take those back where the game that saved keeps them.
+        for (TFElement* element : allElements.items)
+            if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(element))
+                mind->FinishLoading();
     }
     VXGeoPoint2D mapPoint;
     ScreenToMap(mapPoint);

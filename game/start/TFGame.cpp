@@ -553,6 +553,8 @@ u32 TFGame::Run()
             HandleRequest(result);
             return result;
         }
+        if (requestHook)
+            requestHook(*this);
         // 10. The engine ticks unless the game is being left or a mission state popup is open.
         if (requestCode != GameRequestLeave && requestCode != GameRequestLoad &&
             !(popupWindow && popupWindow->IsActive()))

@@ -303,6 +303,9 @@ public:
     u64 GetLastDrawMicros() const { return m_lastDrawMicros; }
 
     FrameHook frameHook;
+    // Called after each active frame's request step (a save or a load there is done), before the
+    // engine's tick.
+    FrameHook requestHook;
     // The name of the last screenshot written, empty before the first.
     std::string lastScreenshot;
 

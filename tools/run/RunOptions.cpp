@@ -23,7 +23,8 @@ void RunOptions::Usage(Tool tool, const std::string& problem)
                      "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
                      "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] "
                      "[--titbit-trace] [--script-trace] [--preview-trace] [--hold-at N] "
-                     "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--dump-at N] "
+                     "[--hold-seconds S] [--save N [--save-ends-remarks]] [--load name] [--from N] "
+                     "[--dump file] [--dump-at N] "
                      "[--report] [--menu N load|save] [--back-from mission] [--check [--cut]]\n");
     }
     std::exit(2);
@@ -116,6 +117,8 @@ RunOptions RunOptions::Parse(Tool tool, int argc, char** argv)
                 Usage(tool, "--save takes a frame number");
             options.saveFrame = n;
         }
+        else if (level && arg == "--save-ends-remarks")
+            options.saveEndsRemarks = true;
         else if (level && arg == "--reload")
         {
             if (!ParseNumber(value("--reload"), 0, 1000000, n))

@@ -49,6 +49,8 @@ public:
     u32 holdSeconds = 20;
     bool hold = false;
     i64 saveFrame = -1;
+    // After that save the run ends each remark under way as a load of the savegame ends it.
+    bool saveEndsRemarks = false;
     // A quick save and its load in place at this frame, the records before and after compared.
     i64 reloadFrame = -1;
     std::string loadName;

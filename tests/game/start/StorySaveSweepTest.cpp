@@ -1,6 +1,7 @@
 // Every run_level story saved at the frames where its run changes (an order, a posture, a
-// substate, an element) and loaded in a fresh process plays on as the run that saved, but for
-// what story_save::CutShortByLoad excuses. CTest runs a thin sweep: a few stories at a few frames.
+// substate, an element) and loaded in a fresh process plays on as the run that saved, once that
+// run has ended its remarks under way as the load ends them, but for what
+// story_save::CutShortByLoad excuses. CTest runs a thin sweep: a few stories at a few frames.
 // TF_STORY_SWEEP=dense takes every story and every such frame (scripts/story-save-sweep.sh runs it
 // in parallel shards).
 
@@ -209,8 +210,8 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
         story_save::WriteInputs(file, save, input, loadedInput);
         const std::string saving = run_level_trace::Lines(
             game.Path(),
-            "--frames " + std::to_string(story.frames) + " --save " + std::to_string(save) + " --input '" +
-                input + "' " + story.options + traces,
+            "--frames " + std::to_string(story.frames) + " --save " + std::to_string(save) +
+                " --save-ends-remarks --input '" + input + "' " + story.options + traces,
             everything, story.mission);
         const std::string loaded =
             run_level_trace::Lines(game.Path(),
@@ -223,9 +224,8 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
             story_save::FramesAfter(saving, save + 1, 0), story_save::FramesAfter(loaded, save + 1, save),
             story_save::CutShortByLoad(saving, loaded, save));
         EXPECT_TRUE(c.fault.empty()) << "first difference after the load, " << c.fault;
-        if (!c.allowed.empty())
-            std::printf("%s saved at %u: compared %zu lines; excused %s\n", story.name.c_str(), save,
-                        c.compared, c.allowed.c_str());
+        std::printf("%s saved at %u: compared %zu lines%s%s\n", story.name.c_str(), save, c.compared,
+                    c.allowed.empty() ? "" : "; excused ", c.allowed.c_str());
     }
 }
 
@@ -269,9 +269,10 @@ TEST(StorySaveInputs, AnEquipBeforeTheSaveIsGivenAgainAfterTheLoad)
 
 // A remark said across the save ends on the loaded run's first frame, which is not compared: its
 // talk event, dated from the save on, names its speaker as cut short; the events the savegame
-// keeps as the speaker's history do not. The speaker's remark ends and talk events are excused in
-// either run; what he says, and everybody else's lines, are compared to the end.
-TEST(StorySaveInputs, ARemarkCutShortExcusesItsSpeakersRemarkEndAndTalkEventsOnly)
+// keeps as the speaker's history do not. The run that saved ends it in the same way; of the cut
+// speaker only the completion dated at the load's tick is excused, in either run. What he says
+// and how it ends after that, and everybody else's lines, are compared to the end.
+TEST(StorySaveInputs, ARemarkCutShortExcusesOnlyTheCompletionTheLoadSends)
 {
     const std::string saving =
         "frame 618 cursor 17\nai 618 npc 2: Speak: \"Who goes?\"\n"
@@ -283,35 +284,44 @@ TEST(StorySaveInputs, ARemarkCutShortExcusesItsSpeakersRemarkEndAndTalkEventsOnl
     EXPECT_TRUE(story_save::CutShortByLoad(saving, loaded, 621).speakers.count("npc 4") == 0);
 
     const std::string pc = "  pc 1 at 410.0,388.0 sequence 12 frame 3";
-    const std::vector<std::string> want = {"frame 623",
-                                           "ai 623 npc 4: Speak finished after 9 frames",
-                                           "  npc 4 event EVENT-MYTALK-2 tick 624 frame 623",
-                                           "ai 623 npc 4: Event in frame 624: EVENT-MYTALK-2",
-                                           "frame 624",
-                                           pc};
+    // The run that saved, its remark ended once saved: the completion, then what follows.
+    const std::vector<std::string> want = {"frame 621",
+                                           "  npc 4 event EVENT-MYTALK-2 tick 621 frame 621",
+                                           "ai 621 npc 4: Event in frame 621: EVENT-MYTALK-2",
+                                           "frame 622",
+                                           pc,
+                                           "ai 630 npc 4: Speak finished after 6 frames",
+                                           "  npc 4 event EVENT-MYTALK-1 tick 631 frame 630"};
     struct Case
     {
         const char* what;
         std::vector<std::string> got;
         bool fault;
     };
+    const std::vector<std::string> rest(want.begin() + 3, want.end());
+    auto after = [&](std::initializer_list<std::string> first, const std::vector<std::string>& then)
+    {
+        std::vector<std::string> lines(first);
+        lines.insert(lines.end(), then.begin(), then.end());
+        return lines;
+    };
     const Case cases[] = {
-        {"the cut remark's end and talk event gone", {"frame 623", "frame 624", pc}, false},
-        {"a PC elsewhere after the talk event",
-         {"frame 623", "frame 624", "  pc 1 at 411.0,388.0 sequence 12 frame 3"},
+        {"the completion on the loaded run's first frame", after({"frame 621"}, rest), false},
+        {"a PC elsewhere after it",
+         after({"frame 621", "frame 622", "  pc 1 at 411.0,388.0 sequence 12 frame 3"},
+               {want.begin() + 5, want.end()}),
          true},
         {"another NPC's line in its place",
-         {"frame 623", "ai 623 npc 5: Speak finished after 9 frames", "frame 624", pc},
+         after({"frame 621", "ai 621 npc 5: Speak finished after 9 frames"}, rest), true},
+        {"the speaker's next remark ending elsewhere",
+         after({"frame 621", "frame 622", pc, "ai 629 npc 4: Speak finished after 5 frames"},
+               {want.begin() + 6, want.end()}),
          true},
-        {"the speaker's next remark, said earlier",
-         {"frame 623", "ai 623 npc 4: Speak: \"Onward!\"", "frame 624", pc},
+        {"the speaker's next remark refused as said lately",
+         after({"frame 621", "frame 622", pc, "ai 630 npc 4: Speak impossible! Code #2"},
+               {want.begin() + 6, want.end()}),
          true},
-        {"the speaker's next remark said where the saving run refused it, and its repeat refused",
-         {"frame 623", "frame 624", pc, "ai 630 npc 4: Speak finished after 6 frames",
-          "ai 640 npc 4: Speak impossible! Code #2"},
-         false},
-        {"another NPC's remark refused as said lately",
-         {"frame 623", "frame 624", pc, "ai 640 npc 5: Speak impossible! Code #2"},
+        {"the speaker's later completion gone", after({"frame 621"}, {want.begin() + 3, want.end() - 1}),
          true},
     };
     for (const Case& c : cases)

@@ -124,6 +124,15 @@ const StoryCase kOrders[] = {
     {"finish_cut", "HF", 94, 210, "--ai-trace", true, true},
 };
 
+// Saved while remarks were being said: the load ends each and sends its completion, and the run
+// that saved ends them in the same way once saved. The NPCs' answers to those completions (the
+// chief's next words, remembered as said lately; a timer drawn) hold after the records read
+// behind the AI's: the remarks said lately, the random state.
+const StoryCase kCutRemarks[] = {
+    {"chief", "HF", 542, 662, "--ai-trace", true, true},
+    {"carry_body", "HF", 546, 666, "--ai-trace", true, true},
+};
+
 // The soldiers' temptations, each saved while one is under way: the captain turning from the jug
 // his footman reached first and not yet back at his patrol (twice: just turned, and watching the
 // footman drink), the sleeper drinking his first jug with the second still on his list, the child
@@ -221,15 +230,15 @@ void PlayStoriesSavedAndLoaded(const StoryCase* first, const StoryCase* end)
         // The load leaves the pick under the pointer to its next move: both runs move it a pixel
         // after the save, and the frames are compared from there on. The console's unseen switch
         // is the process's, not the game's: the loaded run starts with it as the saving run had it
-        // when it saved.
+        // when it saved. Once saved, the saving run ends the remarks under way as the load does.
         const std::string input = folder.Path() + "/story.txt", loadedInput = folder.Path() + "/loaded.txt";
         story_save::WriteInputs(run_level_trace::InputFile(std::string(c.input) + ".txt"), c.save, input,
                                 loadedInput);
-        const std::string saving = run_level_trace::Lines(folder.Path(),
-                                                          "--frames " + std::to_string(c.last) + " --save " +
-                                                              std::to_string(c.save) + " --dump a.sav --input '" +
-                                                              input + "' " + c.options,
-                                                          everything, c.mission);
+        const std::string saving = run_level_trace::Lines(
+            folder.Path(),
+            "--frames " + std::to_string(c.last) + " --save " + std::to_string(c.save) +
+                " --save-ends-remarks --dump a.sav --input '" + input + "' " + c.options,
+            everything, c.mission);
         const std::string shotA = ScreenshotOf(folder.Path(), saving);
         if (std::string(c.input) == "minimap_open")
             ExpectSavedNotice(folder.Path(), shotA);
@@ -297,6 +306,11 @@ TEST(StorySaveTalk, StoriesOfRemarksSavedBetweenThemAndLoadedInAFreshProcessGoOn
 TEST(StorySaveOrders, OrdersAndFightsSavedBetweenRemarksAndLoadedInAFreshProcessGoOnAsTheRunsThatNeverStopped)
 {
     PlayStoriesSavedAndLoaded(std::begin(kOrders), std::end(kOrders));
+}
+
+TEST(StorySaveCutRemarks, RemarksCutShortByTheLoadAreAnsweredAsInTheRunThatEndedThemOnceSaved)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kCutRemarks), std::end(kCutRemarks));
 }
 
 // Saved at `save`, loaded in a fresh process and saved again at `again`: the savegame is the one

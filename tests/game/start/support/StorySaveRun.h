@@ -150,11 +150,14 @@ inline std::string EquipsBefore(const std::string& story, unsigned save)
 
 // What a load may change, and nothing else: a remark being said when the game was saved ends at
 // once on load (its speaker's talk event comes then), and a sound playing then starts again from
-// its beginning. Each excuses its own lines only: the cut remark's end and its speaker's talk
-// events, and the lines of the sound started again; every other line is compared to the end.
+// its beginning. The run that saved ends its remarks in the same way once saved
+// (--save-ends-remarks), so that all a cut remark leaves to excuse is its completion, sent at the
+// load's tick; the lines of a sound started again are excused while it is heard. Every other line
+// is compared to the end.
 struct CutByLoad
 {
     std::set<std::string> speakers; // "npc 4": whose remark the load cut short
+    unsigned save = 0;              // the frame saved at: the tick of the load's completions
     // "sound snd_001.wav", "music harrow_quiet": started again, each to the last frame its new
     // start can still be heard (a piece of music to the end)
     std::map<std::string, unsigned> sounds;
@@ -199,6 +202,7 @@ inline CutByLoad CutShortByLoad(const std::string& saving, const std::string& lo
     static const std::regex sound(R"(^(sound|music) frame 0 at .* (\S+)\s*$)");
     static const std::regex length(R"( length (\d+) ms )");
     CutByLoad cut;
+    cut.save = save;
     cut.speakers = SpeakingAt(saving, save);
     std::istringstream in(loaded);
     for (std::string line; std::getline(in, line);)
@@ -225,27 +229,28 @@ inline CutByLoad CutShortByLoad(const std::string& saving, const std::string& lo
 }
 
 // The lines of one run that the cut excuses, each with why; `kept` gets the rest. Of a cut
-// speaker, the ends of his remarks ("Speak finished"), his remarks refused while another was said
-// or as said lately (code 4 and 2), and his talk events are excused: the cut remark ends at the
-// load, so what he says next is said and ends earlier there, and its repeat is refused as said
-// lately. A sound started again is excused for as long as its new start is heard. What a cut
-// speaker sets out to say and does, and all that others do, is compared.
+// speaker, the talk events of the cut remark's completion (dated at the load's tick, or the tick
+// after it) are excused; what he says and how it ends, and all that others do, are compared. A
+// sound started again is excused for as long as its new start is heard.
 inline std::map<std::string, size_t> Excuse(const std::vector<std::string>& lines, const CutByLoad& cut,
                                             std::vector<std::string>& kept)
 {
-    static const std::regex remarkEnd(
-        R"(^ai \d+ (npc \d+): (?:Speak finished|Speak impossible! Code #[24]$|Event in frame \d+: (?:EVENT-MYTALK|CALL-YOURTALK)-\d+$))");
-    static const std::regex talkEvent(R"(^  (npc \d+) event (?:EVENT-MYTALK|CALL-YOURTALK)-\d+ )");
+    static const std::regex completion(
+        R"(^(?:ai \d+ (npc \d+): Event in frame (\d+): |  (npc \d+) event )(?:EVENT-MYTALK|CALL-YOURTALK)-\d+(?:$| tick (\d+) ))");
     static const std::regex sound(R"(^(sound|music) frame (\d+) .* (\S+)\s*$)");
     std::map<std::string, size_t> excused;
     for (const std::string& line : lines)
     {
         std::smatch m;
-        if ((std::regex_search(line, m, remarkEnd) || std::regex_search(line, m, talkEvent)) &&
-            cut.speakers.count(m[1]))
+        if (std::regex_search(line, m, completion))
         {
-            ++excused["the remark of " + m[1].str() + " cut short by the load"];
-            continue;
+            const std::string who = m[1].matched ? m[1].str() : m[3].str();
+            const unsigned tick = static_cast<unsigned>(std::stoul(m[2].matched ? m[2].str() : m[4].str()));
+            if (cut.speakers.count(who) && tick <= cut.save + 1)
+            {
+                ++excused["the remark of " + who + " cut short by the load"];
+                continue;
+            }
         }
         if (std::regex_search(line, m, sound))
             if (const auto again = cut.sounds.find(m[1].str() + " " + m[3].str());
