@@ -5,6 +5,7 @@
 #include "game/campaign/support/SavedMembersLevel.h"
 
 #include "DemoGameSuite.h"
+#include "game/elements/TFElementFX.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFArcheryPath.h"
 #include "game/world/TFDoor.h"
@@ -258,6 +259,289 @@ TEST(SavedMembersRoundTrip, WorldRecordsOfElementReferences)
         record.elements = elements.Elements();
         saved_members::ExpectRoundTrip(record);
     }
+}
+
+} // namespace
+
+// --- Records inside the demo level ---------------------------------------------------------------
+
+namespace
+{
+
+std::vector<TFPatch*> Patches(const TFFastFindGrid& grid)
+{
+    std::vector<TFPatch*> out;
+    for (u16 l = 0; l < grid.GetLayerCount(); ++l)
+        if (const TFGridLayer* layer = grid.GetLayer(l))
+            for (TFPatch* p : layer->patches)
+                if (p)
+                    out.push_back(p);
+    return out;
+}
+
+std::vector<TFDoor*> Doors(const TFFastFindGrid& grid)
+{
+    std::vector<TFDoor*> out;
+    for (TFPassage* p : grid.GetDoors())
+        if (auto* d = dynamic_cast<TFDoor*>(p))
+            out.push_back(d);
+    return out;
+}
+
+} // namespace
+
+template <> struct TFSavedMembersProbe<TFPatch>
+{
+    static constexpr const char* kListed = "TFPatch";
+    static std::string Show(const TFPatch& p)
+    {
+        return std::to_string(p.state) + "/" + std::to_string(p.switchable) + "/" + std::to_string(p.running) + "/" +
+               std::to_string(p.savedValue) + "/" + std::to_string(p.lastValue) + " " +
+               saved_members::ShowValue(p.occupants);
+    }
+    static std::vector<saved_members::ShownMember<TFPatch>> Shown()
+    {
+        using P = TFPatch;
+        using saved_members::Shown;
+        return {saved_members::ShownCustom<P>(
+                    "state", [](P& p, saved_members::Context&) { p.Switch(1); },
+                    [](const P& p) { return std::to_string(p.state); }),
+                saved_members::ShownFixed<P>("switchable", [](auto& p) -> auto& { return p.switchable; }, u8(0)),
+                saved_members::ShownCustom<P>(
+                    "running",
+                    [](P& p, saved_members::Context&)
+                    {
+                        // Open, it closes through its transition: the closing runs at the save.
+                        p.UpdateDisplay();
+                    },
+                    [](const P& p) { return std::to_string(p.running); }),
+                Shown<P>("savedValue", [](auto& p) -> auto& { return p.savedValue; }),
+                saved_members::ShownCustom<P>(
+                    "element", [](P& p, saved_members::Context&) { p.element->alwaysLive ^= 1; },
+                    [](const P& p) { return std::to_string(p.element ? p.element->alwaysLive : 2); }),
+                saved_members::ShownCustom<P>(
+                    "occupants", [](P& p, saved_members::Context& c) { p.occupants.Append(c.elements.at(2)); },
+                    [](const P& p) { return saved_members::ShowValue(p.occupants); }),
+                Shown<P>("lastValue", [](auto& p) -> auto& { return p.lastValue; })};
+    }
+    static std::vector<saved_members::Member<TFPatch>> Members() { return saved_members::AsMembers(Shown()); }
+};
+
+template <> struct TFSavedMembersProbe<TFFastFindGrid>
+{
+    static constexpr const char* kListed = "TFFastFindGrid";
+    using G = TFFastFindGrid;
+    static std::string Sectors(const G& g)
+    {
+        std::string out;
+        for (const TFSector* s : g.m_sectors)
+        {
+            if (!s)
+                continue;
+            if (auto* b = dynamic_cast<const TFSectorBuilding*>(s))
+                out += "[building " + std::to_string(b->active) + " " + std::to_string(b->savedFlag) + " " +
+                       saved_members::ShowValue(b->occupants) + "]";
+            else if (auto* l = dynamic_cast<const TFSectorLift*>(s))
+                out += "[lift " + std::to_string(l->riders) + " " + std::to_string(l->holdTimer) + "]";
+            else if (s->kind & TF_SECTOR_DOOR)
+                out += "[door " + std::to_string(s->active) + "]";
+        }
+        return out;
+    }
+    static std::vector<saved_members::ShownMember<G>> Shown()
+    {
+        using saved_members::ShownCustom;
+        return {
+            ShownCustom<G>(
+                "m_layers", [](G& g, saved_members::Context&) { Patches(g).back()->lastValue ^= 1; },
+                [](const G& g)
+                {
+                    std::string out;
+                    for (const TFPatch* p : Patches(g))
+                        out += "[" + TFSavedMembersProbe<TFPatch>::Show(*p) + "]";
+                    return out;
+                }),
+            ShownCustom<G>(
+                "m_sectors",
+                [](G& g, saved_members::Context& c)
+                {
+                    for (TFSector* s : g.m_sectors)
+                        if (auto* b = dynamic_cast<TFSectorBuilding*>(s))
+                        {
+                            b->savedFlag = 1;
+                            b->occupants.Append(c.elements.at(0));
+                        }
+                        else if (s && (s->kind & TF_SECTOR_DOOR))
+                            s->active = s->active ? 0 : 1;
+                },
+                Sectors),
+            ShownCustom<G>(
+                "m_doors",
+                [](G& g, saved_members::Context&)
+                {
+                    for (TFDoor* d : Doors(g))
+                        d->pcLocked = 1, d->pcBarred = 1;
+                },
+                [](const G& g)
+                {
+                    std::string out;
+                    for (const TFDoor* d : Doors(g))
+                        out += "[" + std::to_string(d->pcLocked) + std::to_string(d->pcBarred) +
+                               std::to_string(d->state1) + std::to_string(d->state2) + "]";
+                    return out;
+                }),
+            ShownCustom<G>(
+                "m_scriptObjects",
+                [](G& g, saved_members::Context& c)
+                {
+                    for (TFSectorScript* zone : g.ScriptZonesInObjectOrder())
+                        zone->actors.Append(c.elements.at(1));
+                },
+                [](const G& g)
+                {
+                    std::string out;
+                    for (TFSectorScript* zone : const_cast<G&>(g).ScriptZonesInObjectOrder())
+                        out += saved_members::ShowValue(zone->actors);
+                    return out;
+                }),
+            ShownCustom<G>(
+                "m_repulsivePoints",
+                [](G& g, saved_members::Context&)
+                {
+                    TFObstacleLine line(VXGeoPoint2D(210, 330), 2.0f, 40.0f);
+                    g.m_repulsivePoints.push_back(line);
+                    g.m_repulsiveLayers.push_back(0);
+                },
+                [](const G& g)
+                {
+                    std::string out;
+                    for (const TFObstacleLine& l : g.m_repulsivePoints)
+                        out += "[" + saved_members::Show(l.point) + " " + std::to_string(l.id) + "]";
+                    return out;
+                }),
+            ShownCustom<G>(
+                "m_repulsiveLayers", [](G& g, saved_members::Context&) { g.m_repulsiveLayers.back() = 1; },
+                [](const G& g) { return saved_members::Show(g.m_repulsiveLayers); })};
+    }
+    static std::vector<saved_members::Member<G>> Members() { return saved_members::AsMembers(Shown()); }
+};
+
+template <> struct TFSavedMembersProbe<TFPath>
+{
+    static constexpr const char* kListed = "TFPath";
+    static std::vector<saved_members::ShownMember<TFPath>> Shown()
+    {
+        using P = TFPath;
+        using saved_members::Shown;
+        return {
+            saved_members::ShownFixed<P>("current", [](auto& p) -> auto& { return p.current; }, u8(1)),
+            saved_members::ShownFixed<P>("previous", [](auto& p) -> auto& { return p.previous; }, u8(1)),
+            saved_members::ShownFixed<P>("forward", [](auto& p) -> auto& { return p.forward; }, u8(0)),
+            saved_members::ShownCustom<P>(
+                "setId",
+                [](P& p, saved_members::Context&)
+                {
+                    const u8 current = p.current, previous = p.previous, forward = p.forward;
+                    p.SetWayPointSetById(TFHikingGuide::GetInstance()->GetSetCount() - 1);
+                    p.current = current, p.previous = previous, p.forward = forward;
+                },
+                [](const P& p) { return std::to_string(p.setId) + (p.m_set ? " set" : " none"); }),
+            saved_members::ShownCustom<P>(
+                "m_track",
+                [](P& p, saved_members::Context&)
+                {
+                    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+                    TFTrackPoint point;
+                    point.x = 900, point.y = 950, point.direction = 3, point.time = 40;
+                    grid->FindSectorOnLayer(VXGeoPoint2D(point.x, point.y), VXGeoPoint2D(point.x, point.y), 0,
+                                            point.sector);
+                    p.m_track = {point, point};
+                    p.m_track[1].x += 12;
+                },
+                [](const P& p)
+                {
+                    std::string out;
+                    for (const TFTrackPoint& t : p.m_track)
+                        out += "[" + saved_members::Show(t.x) + " " + saved_members::Show(t.y) + " " +
+                               std::to_string(t.layer) + " " + std::to_string(t.direction) + " " +
+                               std::to_string(t.time) + (t.sector ? " on " + std::to_string(t.sector->id) : " nowhere") +
+                               "]";
+                    return out;
+                })};
+    }
+    static std::vector<saved_members::Member<TFPath>> Members() { return saved_members::AsMembers(Shown()); }
+};
+
+namespace
+{
+
+class SavedWorldMembers : public DemoGameSuite
+{
+protected:
+    // Plays the demo mission to its second frame and calls `at` there with the level's elements.
+    void AtTheSecondFrame(const std::function<void(TFEngine&, const std::vector<TFElement*>&)>& at)
+    {
+        StartRun();
+        if (HasFatalFailure())
+            return;
+        TFGame* game = m_run->StartDemoMission();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(DemoGameRun::RunCallingAt(*game, 2, [&](TFGame& g)
+                                              { at(*g.GetEngine(), g.GetEngine()->GetAllElements()); }));
+        m_run.reset();
+    }
+};
+
+// The grid's record, a patch's within it and a walker's path status, written in one run of the
+// demo mission and read into the next.
+TEST_F(SavedWorldMembers, TheLevelsRecordsComeBack)
+{
+    saved_members::LevelRecord<TFFastFindGrid> grid;
+    grid.find = [] { return TFFastFindGrid::GetInstance(); };
+    grid.serialize = [](TFFastFindGrid& g, VXFile& file) { return g.Serialize(file); };
+
+    // The last patch of the level that opens through a transition; read as the grid reads it,
+    // from the state the level began in.
+    saved_members::LevelRecord<TFPatch> patch;
+    patch.find = []() -> TFPatch*
+    {
+        std::vector<TFPatch*> all = Patches(*TFFastFindGrid::GetInstance());
+        for (auto p = all.rbegin(); p != all.rend(); ++p)
+            if ((*p)->hasTransition && (*p)->element && !(*p)->oneWay)
+                return *p;
+        return nullptr;
+    };
+    patch.serialize = [](TFPatch& p, VXFile& file)
+    {
+        if (file.IsReading())
+            p.Reset();
+        return p.Serialize(file);
+    };
+
+    std::unique_ptr<TFPath> walk;
+    saved_members::LevelRecord<TFPath> path;
+    path.find = [&walk]
+    {
+        walk = std::make_unique<TFPath>();
+        return walk.get();
+    };
+    path.serialize = [](TFPath& p, VXFile& file) { return p.SerializeStatus(file); };
+
+    saved_members::LevelTrip gridTrip, patchTrip, pathTrip;
+    AtTheSecondFrame(
+        [&](TFEngine&, const std::vector<TFElement*>& elements)
+        {
+            patchTrip = saved_members::WriteVaried(patch, elements);
+            gridTrip = saved_members::WriteVaried(grid, elements);
+            pathTrip = saved_members::WriteVaried(path, elements);
+        });
+    AtTheSecondFrame(
+        [&](TFEngine&, const std::vector<TFElement*>&)
+        {
+            saved_members::ExpectReadBack(patch, patchTrip);
+            saved_members::ExpectReadBack(grid, gridTrip);
+            saved_members::ExpectReadBack(path, pathTrip);
+        });
 }
 
 } // namespace
