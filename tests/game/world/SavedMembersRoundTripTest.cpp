@@ -4,7 +4,7 @@
 
 #include "game/campaign/support/SavedMembersLevel.h"
 
-#include "DemoGameSuite.h"
+#include "game/campaign/support/SavedMembersDemoLevel.h"
 #include "game/elements/TFElementFX.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFArcheryPath.h"
@@ -475,21 +475,8 @@ template <> struct TFSavedMembersProbe<TFPath>
 namespace
 {
 
-class SavedWorldMembers : public DemoGameSuite
+class SavedWorldMembers : public SavedMembersDemoLevel
 {
-protected:
-    // Plays the demo mission to its second frame and calls `at` there with the level's elements.
-    void AtTheSecondFrame(const std::function<void(TFEngine&, const std::vector<TFElement*>&)>& at)
-    {
-        StartRun();
-        if (HasFatalFailure())
-            return;
-        TFGame* game = m_run->StartDemoMission();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(DemoGameRun::RunCallingAt(*game, 2, [&](TFGame& g)
-                                              { at(*g.GetEngine(), g.GetEngine()->GetAllElements()); }));
-        m_run.reset();
-    }
 };
 
 // The grid's record, a patch's within it and a walker's path status, written in one run of the
@@ -529,14 +516,14 @@ TEST_F(SavedWorldMembers, TheLevelsRecordsComeBack)
 
     saved_members::LevelTrip gridTrip, patchTrip, pathTrip;
     AtTheSecondFrame(
-        [&](TFEngine&, const std::vector<TFElement*>& elements)
+        [&](TFGame&, const std::vector<TFElement*>& elements)
         {
             patchTrip = saved_members::WriteVaried(patch, elements);
             gridTrip = saved_members::WriteVaried(grid, elements);
             pathTrip = saved_members::WriteVaried(path, elements);
         });
     AtTheSecondFrame(
-        [&](TFEngine&, const std::vector<TFElement*>&)
+        [&](TFGame&, const std::vector<TFElement*>&)
         {
             saved_members::ExpectReadBack(patch, patchTrip);
             saved_members::ExpectReadBack(grid, gridTrip);
