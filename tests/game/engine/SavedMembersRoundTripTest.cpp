@@ -22,17 +22,21 @@ template <> struct TFSavedMembersProbe<TFActorMarker>
     {
         using M = TFActorMarker;
         // The pulse has nine steps and grows or shrinks.
-        return {Field<M>("lastPhase", [](auto& m) -> auto& { return m.lastPhase; }),
-                Fixed<M>("growing", [](auto& m) -> auto& { return m.growing; }, u8(0)),
-                Fixed<M>("step", [](auto& m) -> auto& { return m.step; }, u16(6))};
+        return {Field<M>(
+                    "lastPhase", [](auto& m) -> auto& { return m.lastPhase; }),
+                Fixed<M>(
+                    "growing", [](auto& m) -> auto& { return m.growing; }, u8(0)),
+                Fixed<M>(
+                    "step", [](auto& m) -> auto& { return m.step; }, u16(6))};
     }
 };
 
 namespace
 {
 
-template <class T> saved_members::Member<T> Shown(std::string name, std::function<void(T&, saved_members::Context&)> vary,
-                                                  std::string (*show)(const T&))
+template <class T>
+saved_members::Member<T> Shown(std::string name, std::function<void(T&, saved_members::Context&)> vary,
+                               std::string (*show)(const T&))
 {
     return Custom<T>(std::move(name), std::move(vary),
                      [show](const T& a, const T& b) -> std::string
@@ -75,10 +79,11 @@ template <> struct TFSavedMembersProbe<TFTitbits>
         std::ostringstream out;
         out.precision(9);
         for (const TFTitbit& m : t.titbits)
-            out << "[" << m.kind << " " << m.param << " " << m.sequence << " " << m.frame << " " << m.frameTimer << " "
-                << (m.owner ? m.owner->serial : 0) << " " << (m.linkedElement ? m.linkedElement->serial : 0) << " "
-                << m.layer << " " << m.position.x << " " << m.position.y << " " << m.position.z << " " << m.depth << " "
-                << int(m.highlighted) << " " << m.id << "]";
+            out << "[" << m.kind << " " << m.param << " " << m.sequence << " " << m.frame << " "
+                << m.frameTimer << " " << (m.owner ? m.owner->serial : 0) << " "
+                << (m.linkedElement ? m.linkedElement->serial : 0) << " " << m.layer << " " << m.position.x
+                << " " << m.position.y << " " << m.position.z << " " << m.depth << " " << int(m.highlighted)
+                << " " << m.id << "]";
         return out.str();
     }
     static std::vector<saved_members::Member<TFTitbits>> Members()
@@ -93,13 +98,17 @@ template <> struct TFSavedMembersProbe<TFTitbits>
                         a.owner = c.elements.at(0), a.linkedElement = c.elements.at(1);
                         a.position = VXGeoVector3D(100, 200, 12), a.depth = 4.5f, a.highlighted = 1, a.id = 5;
                         TFTitbit b = a;
-                        b.kind = 10, b.owner = nullptr, b.linkedElement = nullptr, b.highlighted = 0, b.depth = 9.0f;
+                        b.kind = 10, b.owner = nullptr, b.linkedElement = nullptr, b.highlighted = 0,
+                        b.depth = 9.0f;
                         t.titbits = {a, b};
                     },
                     Titbits),
-                Fixed<T>("blinkCounter", [](auto& t) -> auto& { return t.blinkCounter; }, u32(6)),
-                Fixed<T>("dotPhase", [](auto& t) -> auto& { return t.dotPhase; }, 3.5f),
-                Field<T>("nextId", [](auto& t) -> auto& { return t.nextId; })};
+                Fixed<T>(
+                    "blinkCounter", [](auto& t) -> auto& { return t.blinkCounter; }, u32(6)),
+                Fixed<T>(
+                    "dotPhase", [](auto& t) -> auto& { return t.dotPhase; }, 3.5f),
+                Field<T>(
+                    "nextId", [](auto& t) -> auto& { return t.nextId; })};
     }
 };
 
@@ -132,30 +141,50 @@ template <> struct TFSavedMembersProbe<TFSprite>
                     {
                         const TFPositionInterface &p = a.m_position, &q = b.m_position;
                         const bool same = saved_members::Same(p.worldPoint, q.worldPoint) &&
-                                          saved_members::Same(p.drawOffset, q.drawOffset) && p.direction == q.direction &&
+                                          saved_members::Same(p.drawOffset, q.drawOffset) &&
+                                          p.direction == q.direction &&
                                           p.targetDirection == q.targetDirection && p.layer == q.layer &&
                                           saved_members::Same(p.velocity, q.velocity);
                         return same ? std::string()
-                                    : saved_members::Show(p.worldPoint) + " against " + saved_members::Show(q.worldPoint);
+                                    : saved_members::Show(p.worldPoint) + " against " +
+                                          saved_members::Show(q.worldPoint);
                     }),
-                Field<S>("m_orderSerial", [](auto& s) -> auto& { return s.m_orderSerial; }),
-                Field<S>("m_sequence", [](auto& s) -> auto& { return s.m_sequence; }),
-                Field<S>("m_frame", [](auto& s) -> auto& { return s.m_frame; }),
-                Field<S>("m_tick", [](auto& s) -> auto& { return s.m_tick; }),
-                Field<S>("m_lastEvent", [](auto& s) -> auto& { return s.m_lastEvent; }),
-                Field<S>("m_finishFrame", [](auto& s) -> auto& { return s.m_finishFrame; }),
-                Field<S>("m_finishTick", [](auto& s) -> auto& { return s.m_finishTick; }),
-                Field<S>("m_repeatCount", [](auto& s) -> auto& { return s.m_repeatCount; }),
-                Field<S>("m_frameDecoded", [](auto& s) -> auto& { return s.m_frameDecoded; }),
-                Field<S>("m_frameMasked", [](auto& s) -> auto& { return s.m_frameMasked; }),
-                Fixed<S>("m_replacementActive", [](auto& s) -> auto& { return s.m_replacementActive; }, u8(1)),
-                Field<S>("m_frameWidth", [](auto& s) -> auto& { return s.m_frameWidth; }),
-                Field<S>("m_frameHeight", [](auto& s) -> auto& { return s.m_frameHeight; }),
-                saved_members::Box<S>("m_frameBox", [](auto& s) -> auto& { return s.m_frameBox; }),
-                Field<S>("m_depth", [](auto& s) -> auto& { return s.m_depth; }),
-                Fixed<S>("m_animation", [](auto& s) -> auto& { return s.m_animation; }, u32(12)),
-                Fixed<S>("m_replaced", [](auto& s) -> auto& { return s.m_replaced; }, std::vector<u32>{3, 8}),
-                Fixed<S>("m_replacing", [](auto& s) -> auto& { return s.m_replacing; }, std::vector<u32>{4, 9})};
+                Field<S>(
+                    "m_orderSerial", [](auto& s) -> auto& { return s.m_orderSerial; }),
+                Field<S>(
+                    "m_sequence", [](auto& s) -> auto& { return s.m_sequence; }),
+                Field<S>(
+                    "m_frame", [](auto& s) -> auto& { return s.m_frame; }),
+                Field<S>(
+                    "m_tick", [](auto& s) -> auto& { return s.m_tick; }),
+                Field<S>(
+                    "m_lastEvent", [](auto& s) -> auto& { return s.m_lastEvent; }),
+                Field<S>(
+                    "m_finishFrame", [](auto& s) -> auto& { return s.m_finishFrame; }),
+                Field<S>(
+                    "m_finishTick", [](auto& s) -> auto& { return s.m_finishTick; }),
+                Field<S>(
+                    "m_repeatCount", [](auto& s) -> auto& { return s.m_repeatCount; }),
+                Field<S>(
+                    "m_frameDecoded", [](auto& s) -> auto& { return s.m_frameDecoded; }),
+                Field<S>(
+                    "m_frameMasked", [](auto& s) -> auto& { return s.m_frameMasked; }),
+                Fixed<S>(
+                    "m_replacementActive", [](auto& s) -> auto& { return s.m_replacementActive; }, u8(1)),
+                Field<S>(
+                    "m_frameWidth", [](auto& s) -> auto& { return s.m_frameWidth; }),
+                Field<S>(
+                    "m_frameHeight", [](auto& s) -> auto& { return s.m_frameHeight; }),
+                saved_members::Box<S>(
+                    "m_frameBox", [](auto& s) -> auto& { return s.m_frameBox; }),
+                Field<S>(
+                    "m_depth", [](auto& s) -> auto& { return s.m_depth; }),
+                Fixed<S>(
+                    "m_animation", [](auto& s) -> auto& { return s.m_animation; }, u32(12)),
+                Fixed<S>(
+                    "m_replaced", [](auto& s) -> auto& { return s.m_replaced; }, std::vector<u32>{3, 8}),
+                Fixed<S>(
+                    "m_replacing", [](auto& s) -> auto& { return s.m_replacing; }, std::vector<u32>{4, 9})};
     }
 };
 

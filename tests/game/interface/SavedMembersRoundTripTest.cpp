@@ -66,35 +66,46 @@ template <> struct TFSavedMembersProbe<TFMinimap>
         using M = TFMinimap;
         using saved_members::Shown;
         using saved_members::ShownFixed;
-        return {saved_members::ShownCustom<M>(
-                    "m_revealed",
-                    [](M& m, saved_members::Context& c)
+        return {
+            saved_members::ShownCustom<M>(
+                "m_revealed",
+                [](M& m, saved_members::Context& c)
+                {
+                    m.m_revealed.push_back({c.elements.at(0)->GetHandle(), 1});
+                    m.m_revealed.push_back({c.elements.at(1)->GetHandle(), 0});
+                },
+                [](const M& m)
+                {
+                    std::string out;
+                    for (const TFMinimap::Revealed& r : m.m_revealed)
                     {
-                        m.m_revealed.push_back({c.elements.at(0)->GetHandle(), 1});
-                        m.m_revealed.push_back({c.elements.at(1)->GetHandle(), 0});
-                    },
-                    [](const M& m)
-                    {
-                        std::string out;
-                        for (const TFMinimap::Revealed& r : m.m_revealed)
-                        {
-                            const TFElement* e = TFEngine::GetInstance()->ElementFromHandle(r.element);
-                            out += "[" + std::to_string(e ? e->serial : 0) + " " + std::to_string(r.shown) + "]";
-                        }
-                        return out;
-                    }),
-                Shown<M>("m_revealCountdown", [](auto& m) -> auto& { return m.m_revealCountdown; }),
-                Shown<M>("m_openedForReveal", [](auto& m) -> auto& { return m.m_openedForReveal; }),
-                // A saved place centres the map box again on the read; the box itself comes back.
-                ShownFixed<M>("m_positionSaved", [](auto& m) -> auto& { return m.m_positionSaved; }, u8(1)),
-                saved_members::ShownCustom<M>(
-                    "m_savedMapBox", [](M& m, saved_members::Context&) { m.m_savedMapBox = VXGeoBoundingBox2D(20, 30, 220, 180); },
-                    [](const M& m) { return saved_members::ShowValue(m.m_savedMapBox); }),
-                Shown<M>("m_expanded", [](auto& m) -> auto& { return m.m_expanded; }),
-                Shown<M>("m_expanding", [](auto& m) -> auto& { return m.m_expanding; }),
-                ShownFixed<M>("m_fade", [](auto& m) -> auto& { return m.m_fade; }, 0.375f)};
+                        const TFElement* e = TFEngine::GetInstance()->ElementFromHandle(r.element);
+                        out += "[" + std::to_string(e ? e->serial : 0) + " " + std::to_string(r.shown) + "]";
+                    }
+                    return out;
+                }),
+            Shown<M>(
+                "m_revealCountdown", [](auto& m) -> auto& { return m.m_revealCountdown; }),
+            Shown<M>(
+                "m_openedForReveal", [](auto& m) -> auto& { return m.m_openedForReveal; }),
+            // A saved place centres the map box again on the read; the box itself comes back.
+            ShownFixed<M>(
+                "m_positionSaved", [](auto& m) -> auto& { return m.m_positionSaved; }, u8(1)),
+            saved_members::ShownCustom<M>(
+                "m_savedMapBox",
+                [](M& m, saved_members::Context&) { m.m_savedMapBox = VXGeoBoundingBox2D(20, 30, 220, 180); },
+                [](const M& m) { return saved_members::ShowValue(m.m_savedMapBox); }),
+            Shown<M>(
+                "m_expanded", [](auto& m) -> auto& { return m.m_expanded; }),
+            Shown<M>(
+                "m_expanding", [](auto& m) -> auto& { return m.m_expanding; }),
+            ShownFixed<M>(
+                "m_fade", [](auto& m) -> auto& { return m.m_fade; }, 0.375f)};
     }
-    static std::vector<saved_members::Member<TFMinimap>> Members() { return saved_members::AsMembers(Shown()); }
+    static std::vector<saved_members::Member<TFMinimap>> Members()
+    {
+        return saved_members::AsMembers(Shown());
+    }
 };
 
 namespace
@@ -113,7 +124,8 @@ TEST_F(SavedInterfaceMembers, TheLevelsRecordsComeBack)
     saved_members::LevelTrip trip;
     AtTheSecondFrame([&](TFGame&, const std::vector<TFElement*>& elements)
                      { trip = saved_members::WriteVaried(minimap, elements); });
-    AtTheSecondFrame([&](TFGame&, const std::vector<TFElement*>&) { saved_members::ExpectReadBack(minimap, trip); });
+    AtTheSecondFrame([&](TFGame&, const std::vector<TFElement*>&)
+                     { saved_members::ExpectReadBack(minimap, trip); });
 }
 
 } // namespace

@@ -19,13 +19,20 @@ template <> struct TFSavedMembersProbe<TFSoundConfig>
     static std::vector<saved_members::Member<TFSoundConfig>> Members()
     {
         using C = TFSoundConfig;
-        return {Field<C>("music", [](auto& c) -> auto& { return c.music; }),
-                Field<C>("dialogue", [](auto& c) -> auto& { return c.dialogue; }),
-                Field<C>("effects", [](auto& c) -> auto& { return c.effects; }),
-                Field<C>("speech", [](auto& c) -> auto& { return c.speech; }),
-                Field<C>("remarkLevel", [](auto& c) -> auto& { return c.remarkLevel; }),
-                Field<C>("use3D", [](auto& c) -> auto& { return c.use3D; }),
-                Field<C>("lowQuality", [](auto& c) -> auto& { return c.lowQuality; })};
+        return {Field<C>(
+                    "music", [](auto& c) -> auto& { return c.music; }),
+                Field<C>(
+                    "dialogue", [](auto& c) -> auto& { return c.dialogue; }),
+                Field<C>(
+                    "effects", [](auto& c) -> auto& { return c.effects; }),
+                Field<C>(
+                    "speech", [](auto& c) -> auto& { return c.speech; }),
+                Field<C>(
+                    "remarkLevel", [](auto& c) -> auto& { return c.remarkLevel; }),
+                Field<C>(
+                    "use3D", [](auto& c) -> auto& { return c.use3D; }),
+                Field<C>(
+                    "lowQuality", [](auto& c) -> auto& { return c.lowQuality; })};
     }
 };
 
@@ -35,8 +42,10 @@ template <> struct TFSavedMembersProbe<TFSoundGeometry>
     static std::vector<saved_members::Member<TFSoundGeometry>> Members()
     {
         using G = TFSoundGeometry;
-        return {Field<G>("listener", [](auto& g) -> auto& { return g.listener; }),
-                Fixed<G>("zoom", [](auto& g) -> auto& { return g.zoom; }, 0.5f)};
+        return {Field<G>(
+                    "listener", [](auto& g) -> auto& { return g.listener; }),
+                Fixed<G>(
+                    "zoom", [](auto& g) -> auto& { return g.zoom; }, 0.5f)};
     }
 };
 
@@ -46,22 +55,38 @@ template <> struct TFSavedMembersProbe<TFSoundSource>
     static std::vector<saved_members::Member<TFSoundSource>> Members()
     {
         using S = TFSoundSource;
-        return {Fixed<S>("playMode", [](auto& s) -> auto& { return s.playMode; }, u32(TFSoundSource::PlayRandom)),
-                Field<S>("soundId", [](auto& s) -> auto& { return s.soundId; }),
-                Field<S>("global", [](auto& s) -> auto& { return s.global; }),
-                Field<S>("nearDistance", [](auto& s) -> auto& { return s.nearDistance; }),
-                Field<S>("farDistance", [](auto& s) -> auto& { return s.farDistance; }),
-                Field<S>("noiseRadius", [](auto& s) -> auto& { return s.noiseRadius; }),
-                Field<S>("nearVolume", [](auto& s) -> auto& { return s.nearVolume; }),
-                Field<S>("farVolume", [](auto& s) -> auto& { return s.farVolume; }),
-                Field<S>("points", [](auto& s) -> auto& { return s.points; }),
-                Fixed<S>("altitude", [](auto& s) -> auto& { return s.altitude; }, u32(2)),
-                Field<S>("randomMinimum", [](auto& s) -> auto& { return s.randomMinimum; }),
-                Field<S>("randomMaximum", [](auto& s) -> auto& { return s.randomMaximum; }),
-                Field<S>("randomSteps", [](auto& s) -> auto& { return s.randomSteps; }),
-                Field<S>("delay", [](auto& s) -> auto& { return s.delay; }),
-                Field<S>("active", [](auto& s) -> auto& { return s.active; }),
-                Field<S>("voicePlayed", [](auto& s) -> auto& { return s.voicePlayed; })};
+        return {Fixed<S>(
+                    "playMode", [](auto& s) -> auto& { return s.playMode; }, u32(TFSoundSource::PlayRandom)),
+                Field<S>(
+                    "soundId", [](auto& s) -> auto& { return s.soundId; }),
+                Field<S>(
+                    "global", [](auto& s) -> auto& { return s.global; }),
+                Field<S>(
+                    "nearDistance", [](auto& s) -> auto& { return s.nearDistance; }),
+                Field<S>(
+                    "farDistance", [](auto& s) -> auto& { return s.farDistance; }),
+                Field<S>(
+                    "noiseRadius", [](auto& s) -> auto& { return s.noiseRadius; }),
+                Field<S>(
+                    "nearVolume", [](auto& s) -> auto& { return s.nearVolume; }),
+                Field<S>(
+                    "farVolume", [](auto& s) -> auto& { return s.farVolume; }),
+                Field<S>(
+                    "points", [](auto& s) -> auto& { return s.points; }),
+                Fixed<S>(
+                    "altitude", [](auto& s) -> auto& { return s.altitude; }, u32(2)),
+                Field<S>(
+                    "randomMinimum", [](auto& s) -> auto& { return s.randomMinimum; }),
+                Field<S>(
+                    "randomMaximum", [](auto& s) -> auto& { return s.randomMaximum; }),
+                Field<S>(
+                    "randomSteps", [](auto& s) -> auto& { return s.randomSteps; }),
+                Field<S>(
+                    "delay", [](auto& s) -> auto& { return s.delay; }),
+                Field<S>(
+                    "active", [](auto& s) -> auto& { return s.active; }),
+                Field<S>(
+                    "voicePlayed", [](auto& s) -> auto& { return s.voicePlayed; })};
     }
 };
 
@@ -125,7 +150,8 @@ template <> struct TFSavedMembersProbe<TFSound>
     {
         using S = TFSound;
         return {Custom<S>(
-                    "geometry", [](S& s, saved_members::Context&) { s.geometry.listener = VXGeoPoint2D(321, 654); },
+                    "geometry",
+                    [](S& s, saved_members::Context&) { s.geometry.listener = VXGeoPoint2D(321, 654); },
                     [](const S& a, const S& b) -> std::string
                     {
                         return saved_members::Same(a.geometry.listener, b.geometry.listener)
@@ -140,12 +166,17 @@ template <> struct TFSavedMembersProbe<TFSound>
                         const std::string sa = Slots(*a.sources), sb = Slots(*b.sources);
                         return sa == sb ? std::string() : sa + " against " + sb;
                     }),
-                Fixed<S>("musicMode", [](auto& s) -> auto& { return s.musicMode; }, u32(1)),
+                Fixed<S>(
+                    "musicMode", [](auto& s) -> auto& { return s.musicMode; }, u32(1)),
                 // A mood has one piece: the fresh sound is made at another (see the test).
-                Fixed<S>("loopIndex", [](auto& s) -> auto& { return s.loopIndex; }, u16(0)),
-                Field<S>("quietWeight", [](auto& s) -> auto& { return s.quietWeight; }),
-                Field<S>("alertWeight", [](auto& s) -> auto& { return s.alertWeight; }),
-                Field<S>("fightWeight", [](auto& s) -> auto& { return s.fightWeight; })};
+                Fixed<S>(
+                    "loopIndex", [](auto& s) -> auto& { return s.loopIndex; }, u16(0)),
+                Field<S>(
+                    "quietWeight", [](auto& s) -> auto& { return s.quietWeight; }),
+                Field<S>(
+                    "alertWeight", [](auto& s) -> auto& { return s.alertWeight; }),
+                Field<S>(
+                    "fightWeight", [](auto& s) -> auto& { return s.fightWeight; })};
     }
 };
 

@@ -4,9 +4,9 @@
 
 #include "game/campaign/support/SavedMembersLevel.h"
 
-#include "game/campaign/support/SavedMembersDemoLevel.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFSaveGuard.h"
+#include "game/campaign/support/SavedMembersDemoLevel.h"
 #include "game/menus/TFMenuMissionState.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGraphicConfig.h"
@@ -24,14 +24,15 @@ template <> struct TFSavedMembersProbe<TFKeyConfig>
     {
         using K = TFKeyConfig;
         // The block has its fixed length: each code is varied, none added.
-        saved_members::Member<K> bindings = Field<K>("m_bindings", [](auto& k) -> auto& { return k.m_bindings; });
+        saved_members::Member<K> bindings = Field<K>(
+            "m_bindings", [](auto& k) -> auto& { return k.m_bindings; });
         bindings.vary = [](K& k, saved_members::Context& c)
         {
             for (auto& code : k.m_bindings)
                 saved_members::Vary(code, c);
         };
-        return {bindings,
-                Field<K>("m_setNumber", [](auto& k) -> auto& { return k.m_setNumber; })};
+        return {bindings, Field<K>(
+                              "m_setNumber", [](auto& k) -> auto& { return k.m_setNumber; })};
     }
 };
 
@@ -41,11 +42,16 @@ template <> struct TFSavedMembersProbe<TFGraphicConfig>
     static std::vector<saved_members::Member<TFGraphicConfig>> Members()
     {
         using G = TFGraphicConfig;
-        return {Field<G>("effects", [](auto& g) -> auto& { return g.effects; }),
-                Field<G>("highlightMode", [](auto& g) -> auto& { return g.highlightMode; }),
-                Field<G>("viewConeSetting", [](auto& g) -> auto& { return g.viewConeSetting; }),
-                Field<G>("showTitbits", [](auto& g) -> auto& { return g.showTitbits; }),
-                Field<G>("resolution", [](auto& g) -> auto& { return g.resolution; })};
+        return {Field<G>(
+                    "effects", [](auto& g) -> auto& { return g.effects; }),
+                Field<G>(
+                    "highlightMode", [](auto& g) -> auto& { return g.highlightMode; }),
+                Field<G>(
+                    "viewConeSetting", [](auto& g) -> auto& { return g.viewConeSetting; }),
+                Field<G>(
+                    "showTitbits", [](auto& g) -> auto& { return g.showTitbits; }),
+                Field<G>(
+                    "resolution", [](auto& g) -> auto& { return g.resolution; })};
     }
 };
 
@@ -58,14 +64,22 @@ template <> struct TFSavedMembersProbe<TFMessenger>
     {
         using M = TFMessenger;
         // The clock's group mode is on or off and records into one of three slots.
-        return {Field<M>("focusMode", [](auto& m) -> auto& { return m.focusMode; }),
-                Fixed<M>("groupSlotMode", [](auto& m) -> auto& { return m.groupSlotMode; }, u8(1)),
-                Field<M>("pointerBlocked", [](auto& m) -> auto& { return m.pointerBlocked; }),
-                Fixed<M>("valueWord", [](auto& m) -> auto& { return m.valueWord; }, u16(2)),
-                Field<M>("threadMouse", [](auto& m) -> auto& { return m.threadMouse; }),
-                Field<M>("wheelCount", [](auto& m) -> auto& { return m.wheelCount; }),
-                Field<M>("pendingAction", [](auto& m) -> auto& { return m.pendingAction; }),
-                Field<M>("groupSavedAction", [](auto& m) -> auto& { return m.groupSavedAction; })};
+        return {Field<M>(
+                    "focusMode", [](auto& m) -> auto& { return m.focusMode; }),
+                Fixed<M>(
+                    "groupSlotMode", [](auto& m) -> auto& { return m.groupSlotMode; }, u8(1)),
+                Field<M>(
+                    "pointerBlocked", [](auto& m) -> auto& { return m.pointerBlocked; }),
+                Fixed<M>(
+                    "valueWord", [](auto& m) -> auto& { return m.valueWord; }, u16(2)),
+                Field<M>(
+                    "threadMouse", [](auto& m) -> auto& { return m.threadMouse; }),
+                Field<M>(
+                    "wheelCount", [](auto& m) -> auto& { return m.wheelCount; }),
+                Field<M>(
+                    "pendingAction", [](auto& m) -> auto& { return m.pendingAction; }),
+                Field<M>(
+                    "groupSavedAction", [](auto& m) -> auto& { return m.groupSavedAction; })};
     }
 };
 
@@ -126,60 +140,68 @@ template <> struct TFSavedMembersProbe<TFGame>
         using saved_members::Shown;
         using saved_members::ShownCustom;
         using saved_members::ShownFixed;
-        return {ShownCustom<G>(
-                    "m_missionBackup",
-                    [](G& g, saved_members::Context&)
-                    {
-                        // The campaign as the mission began, one relic richer than the one that plays.
-                        TFCampaign* campaign = TFCampaign::GetInstance();
-                        campaign->AddRelic(77);
-                        g.m_missionBackup = campaign->SaveImage();
-                    },
-                    [](const G& g)
-                    {
-                        u32 sum = 0;
-                        for (u8 b : g.m_missionBackup)
-                            sum = sum * 31 + b;
-                        return std::to_string(g.m_missionBackup.size()) + " bytes, sum " + std::to_string(sum);
-                    }),
-                ShownFixed<G>("missionEndDialogRequested", [](auto& g) -> auto& { return g.missionEndDialogRequested; }, u8(1)),
-                ShownFixed<G>("missionEndDialogOpen", [](auto& g) -> auto& { return g.missionEndDialogOpen; }, u8(1)),
-                ShownCustom<G>(
-                    "campaignInterface", [](G& g, saved_members::Context&) { g.campaignInterface ^= 1; },
-                    [](const G& g) { return std::to_string(g.campaignInterface); }),
-                ShownCustom<G>(
-                    "postInitializeDone", [](G& g, saved_members::Context&) { g.postInitializeDone ^= 1; },
-                    [](const G& g) { return std::to_string(g.postInitializeDone); }),
-                ShownFixed<G>("groupMode", [](auto& g) -> auto& { return g.groupMode; }, u8(1)),
-                ShownFixed<G>("groupSlot", [](auto& g) -> auto& { return g.groupSlot; }, u16(2)),
-                ShownCustom<G>(
-                    "postureDownOffered", [](G& g, saved_members::Context&) { g.postureDownOffered ^= 1; },
-                    [](const G& g) { return std::to_string(g.postureDownOffered); }),
-                ShownCustom<G>(
-                    "postureUpOffered", [](G& g, saved_members::Context&) { g.postureUpOffered ^= 1; },
-                    [](const G& g) { return std::to_string(g.postureUpOffered); }),
-                ShownFixed<G>("requestCode", [](auto& g) -> auto& { return g.requestCode; }, u32(GameRequestWon)),
-                ShownCustom<G>(
-                    "missionButtonAShown", [](G& g, saved_members::Context&) { g.missionButtonAShown ^= 1; },
-                    [](const G& g) { return std::to_string(g.missionButtonAShown); }),
-                ShownCustom<G>(
-                    "missionButtonBShown", [](G& g, saved_members::Context&) { g.missionButtonBShown ^= 1; },
-                    [](const G& g) { return std::to_string(g.missionButtonBShown); }),
-                ShownCustom<G>(
-                    "missionButtonALocked", [](G& g, saved_members::Context&) { g.missionButtonALocked ^= 1; },
-                    [](const G& g) { return std::to_string(g.missionButtonALocked); }),
-                ShownCustom<G>(
-                    "missionButtonBLocked", [](G& g, saved_members::Context&) { g.missionButtonBLocked ^= 1; },
-                    [](const G& g) { return std::to_string(g.missionButtonBLocked); }),
-                // The question last: its box hides the button it asks from (the give-up question,
-                // button B) while it is open, as in play.
-ShownCustom<G>(
-                    "m_popupQuestion", [](G& g, saved_members::Context&) { g.ShowMissionStatePopup(QuestionGiveUp); },
-                    [](const G& g)
-                    {
-                        const bool open = g.popupWindow && g.popupWindow->IsActive();
-                        return std::to_string(g.m_popupQuestion) + (open ? " open" : " closed");
-                    })};
+        return {
+            ShownCustom<G>(
+                "m_missionBackup",
+                [](G& g, saved_members::Context&)
+                {
+                    // The campaign as the mission began, one relic richer than the one that plays.
+                    TFCampaign* campaign = TFCampaign::GetInstance();
+                    campaign->AddRelic(77);
+                    g.m_missionBackup = campaign->SaveImage();
+                },
+                [](const G& g)
+                {
+                    u32 sum = 0;
+                    for (u8 b : g.m_missionBackup)
+                        sum = sum * 31 + b;
+                    return std::to_string(g.m_missionBackup.size()) + " bytes, sum " + std::to_string(sum);
+                }),
+            ShownFixed<G>(
+                "missionEndDialogRequested", [](auto& g) -> auto& { return g.missionEndDialogRequested; },
+                u8(1)),
+            ShownFixed<G>(
+                "missionEndDialogOpen", [](auto& g) -> auto& { return g.missionEndDialogOpen; }, u8(1)),
+            ShownCustom<G>(
+                "campaignInterface", [](G& g, saved_members::Context&) { g.campaignInterface ^= 1; },
+                [](const G& g) { return std::to_string(g.campaignInterface); }),
+            ShownCustom<G>(
+                "postInitializeDone", [](G& g, saved_members::Context&) { g.postInitializeDone ^= 1; },
+                [](const G& g) { return std::to_string(g.postInitializeDone); }),
+            ShownFixed<G>(
+                "groupMode", [](auto& g) -> auto& { return g.groupMode; }, u8(1)),
+            ShownFixed<G>(
+                "groupSlot", [](auto& g) -> auto& { return g.groupSlot; }, u16(2)),
+            ShownCustom<G>(
+                "postureDownOffered", [](G& g, saved_members::Context&) { g.postureDownOffered ^= 1; },
+                [](const G& g) { return std::to_string(g.postureDownOffered); }),
+            ShownCustom<G>(
+                "postureUpOffered", [](G& g, saved_members::Context&) { g.postureUpOffered ^= 1; },
+                [](const G& g) { return std::to_string(g.postureUpOffered); }),
+            ShownFixed<G>(
+                "requestCode", [](auto& g) -> auto& { return g.requestCode; }, u32(GameRequestWon)),
+            ShownCustom<G>(
+                "missionButtonAShown", [](G& g, saved_members::Context&) { g.missionButtonAShown ^= 1; },
+                [](const G& g) { return std::to_string(g.missionButtonAShown); }),
+            ShownCustom<G>(
+                "missionButtonBShown", [](G& g, saved_members::Context&) { g.missionButtonBShown ^= 1; },
+                [](const G& g) { return std::to_string(g.missionButtonBShown); }),
+            ShownCustom<G>(
+                "missionButtonALocked", [](G& g, saved_members::Context&) { g.missionButtonALocked ^= 1; },
+                [](const G& g) { return std::to_string(g.missionButtonALocked); }),
+            ShownCustom<G>(
+                "missionButtonBLocked", [](G& g, saved_members::Context&) { g.missionButtonBLocked ^= 1; },
+                [](const G& g) { return std::to_string(g.missionButtonBLocked); }),
+            // The question last: its box hides the button it asks from (the give-up question,
+            // button B) while it is open, as in play.
+            ShownCustom<G>(
+                "m_popupQuestion",
+                [](G& g, saved_members::Context&) { g.ShowMissionStatePopup(QuestionGiveUp); },
+                [](const G& g)
+                {
+                    const bool open = g.popupWindow && g.popupWindow->IsActive();
+                    return std::to_string(g.m_popupQuestion) + (open ? " open" : " closed");
+                })};
     }
     static std::vector<saved_members::Member<TFGame>> Members() { return saved_members::AsMembers(Shown()); }
 };

@@ -35,15 +35,24 @@ template <> struct TFSavedMembersProbe<TFObstacleLine>
     static std::vector<saved_members::Member<TFObstacleLine>> Members()
     {
         using L = TFObstacleLine;
-        return {Field<L>("normal1", [](auto& l) -> auto& { return l.normal1; }),
-                Field<L>("normal2", [](auto& l) -> auto& { return l.normal2; }),
-                Field<L>("outer", [](auto& l) -> auto& { return l.outer; }),
-                Field<L>("factor", [](auto& l) -> auto& { return l.factor; }),
-                Field<L>("offset", [](auto& l) -> auto& { return l.offset; }),
-                Field<L>("inner", [](auto& l) -> auto& { return l.inner; }),
-                Field<L>("reflex", [](auto& l) -> auto& { return l.reflex; }),
-                Field<L>("repel", [](auto& l) -> auto& { return l.repel; }),
-                Field<L>("id", [](auto& l) -> auto& { return l.id; })};
+        return {Field<L>(
+                    "normal1", [](auto& l) -> auto& { return l.normal1; }),
+                Field<L>(
+                    "normal2", [](auto& l) -> auto& { return l.normal2; }),
+                Field<L>(
+                    "outer", [](auto& l) -> auto& { return l.outer; }),
+                Field<L>(
+                    "factor", [](auto& l) -> auto& { return l.factor; }),
+                Field<L>(
+                    "offset", [](auto& l) -> auto& { return l.offset; }),
+                Field<L>(
+                    "inner", [](auto& l) -> auto& { return l.inner; }),
+                Field<L>(
+                    "reflex", [](auto& l) -> auto& { return l.reflex; }),
+                Field<L>(
+                    "repel", [](auto& l) -> auto& { return l.repel; }),
+                Field<L>(
+                    "id", [](auto& l) -> auto& { return l.id; })};
     }
 };
 
@@ -53,9 +62,12 @@ template <> struct TFSavedMembersProbe<TFSeekPoint>
     static std::vector<saved_members::Member<TFSeekPoint>> Members()
     {
         using S = TFSeekPoint;
-        return {Field<S>("deadline", [](auto& s) -> auto& { return s.deadline; }),
-                Field<S>("percent", [](auto& s) -> auto& { return s.percent; }),
-                Field<S>("flag", [](auto& s) -> auto& { return s.flag; })};
+        return {Field<S>(
+                    "deadline", [](auto& s) -> auto& { return s.deadline; }),
+                Field<S>(
+                    "percent", [](auto& s) -> auto& { return s.percent; }),
+                Field<S>(
+                    "flag", [](auto& s) -> auto& { return s.flag; })};
     }
 };
 
@@ -65,13 +77,20 @@ template <> struct TFSavedMembersProbe<TFDoor>
     static std::vector<saved_members::Member<TFDoor>> Members()
     {
         using D = TFDoor;
-        return {Field<D>("pcLocked", [](auto& d) -> auto& { return d.pcLocked; }),
-                Field<D>("closedToSoldiers", [](auto& d) -> auto& { return d.closedToSoldiers; }),
-                Field<D>("closedToCivilians", [](auto& d) -> auto& { return d.closedToCivilians; }),
-                Field<D>("pcMayUnlock", [](auto& d) -> auto& { return d.pcMayUnlock; }),
-                Field<D>("pcBarred", [](auto& d) -> auto& { return d.pcBarred; }),
-                Fixed<D>("state1", [](auto& d) -> auto& { return d.state1; }, u16(1)),
-                Fixed<D>("state2", [](auto& d) -> auto& { return d.state2; }, u16(2))};
+        return {Field<D>(
+                    "pcLocked", [](auto& d) -> auto& { return d.pcLocked; }),
+                Field<D>(
+                    "closedToSoldiers", [](auto& d) -> auto& { return d.closedToSoldiers; }),
+                Field<D>(
+                    "closedToCivilians", [](auto& d) -> auto& { return d.closedToCivilians; }),
+                Field<D>(
+                    "pcMayUnlock", [](auto& d) -> auto& { return d.pcMayUnlock; }),
+                Field<D>(
+                    "pcBarred", [](auto& d) -> auto& { return d.pcBarred; }),
+                Fixed<D>(
+                    "state1", [](auto& d) -> auto& { return d.state1; }, u16(1)),
+                Fixed<D>(
+                    "state2", [](auto& d) -> auto& { return d.state2; }, u16(2))};
     }
 };
 
@@ -80,7 +99,8 @@ template <> struct TFSavedMembersProbe<TFArcheryPath>
     static constexpr const char* kListed = "TFArcheryPath";
     static std::vector<saved_members::Member<TFArcheryPath>> Members()
     {
-        return {Field<TFArcheryPath>("shooting", [](auto& p) -> auto& { return p.shooting; })};
+        return {Field<TFArcheryPath>(
+            "shooting", [](auto& p) -> auto& { return p.shooting; })};
     }
 };
 
@@ -90,11 +110,16 @@ template <> struct TFSavedMembersProbe<TFSectorLift>
     static std::vector<saved_members::Member<TFSectorLift>> Members()
     {
         using L = TFSectorLift;
-        return {Field<L>("riders", [](auto& l) -> auto& { return l.riders; }),
-                Field<L>("pcRiders", [](auto& l) -> auto& { return l.pcRiders; }),
-                Field<L>("callB", [](auto& l) -> auto& { return l.callB; }),
-                Field<L>("callA", [](auto& l) -> auto& { return l.callA; }),
-                Field<L>("holdTimer", [](auto& l) -> auto& { return l.holdTimer; })};
+        return {Field<L>(
+                    "riders", [](auto& l) -> auto& { return l.riders; }),
+                Field<L>(
+                    "pcRiders", [](auto& l) -> auto& { return l.pcRiders; }),
+                Field<L>(
+                    "callB", [](auto& l) -> auto& { return l.callB; }),
+                Field<L>(
+                    "callA", [](auto& l) -> auto& { return l.callA; }),
+                Field<L>(
+                    "holdTimer", [](auto& l) -> auto& { return l.holdTimer; })};
     }
 };
 
@@ -104,8 +129,10 @@ template <> struct TFSavedMembersProbe<TFSectorBuilding>
     static std::vector<saved_members::Member<TFSectorBuilding>> Members()
     {
         using B = TFSectorBuilding;
-        return {Elements<B>("occupants", [](auto& b) -> auto& { return b.occupants; }),
-                Field<B>("savedFlag", [](auto& b) -> auto& { return b.savedFlag; })};
+        return {Elements<B>(
+                    "occupants", [](auto& b) -> auto& { return b.occupants; }),
+                Field<B>(
+                    "savedFlag", [](auto& b) -> auto& { return b.savedFlag; })};
     }
 };
 
@@ -129,9 +156,11 @@ template <> struct TFSavedMembersProbe<TFSectorArchery>
                             sa.push_back(p->shooting);
                         for (const auto& p : b.paths)
                             sb.push_back(p->shooting);
-                        return sa == sb ? std::string() : saved_members::Show(sa) + " against " + saved_members::Show(sb);
+                        return sa == sb ? std::string()
+                                        : saved_members::Show(sa) + " against " + saved_members::Show(sb);
                     }),
-                Field<A>("saved", [](auto& a) -> auto& { return a.saved; })};
+                Field<A>(
+                    "saved", [](auto& a) -> auto& { return a.saved; })};
     }
 };
 
@@ -141,49 +170,56 @@ template <> struct TFSavedMembersProbe<TFSightObstacle>
     static std::vector<saved_members::Member<TFSightObstacle>> Members()
     {
         using O = TFSightObstacle;
-        return {
-            Floats<O>("box3D", [](auto& o) -> auto& { return o.box3D; }),
-            Box<O>("groundBox", [](auto& o) -> auto& { return o.groundBox; }),
-            Box<O>("mapBox", [](auto& o) -> auto& { return o.mapBox; }),
-            Custom<O>(
-                "points",
-                [](O& o, saved_members::Context& c)
-                {
-                    for (TFSightPoint& p : o.points)
-                        saved_members::Vary(p.x, c), saved_members::Vary(p.y, c), saved_members::Vary(p.top, c),
-                            saved_members::Vary(p.bottom, c);
-                },
-                [](const O& a, const O& b) -> std::string
-                {
-                    return a.points.size() == b.points.size() &&
-                                   std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(TFSightPoint)) == 0
-                               ? std::string()
-                               : "the points differ";
-                }),
-            Custom<O>(
-                "outline",
-                [](O& o, saved_members::Context& c)
-                {
-                    for (u32 i = 0; i < o.outline.GetCount(); ++i)
+        return {Floats<O>(
+                    "box3D", [](auto& o) -> auto& { return o.box3D; }),
+                Box<O>(
+                    "groundBox", [](auto& o) -> auto& { return o.groundBox; }),
+                Box<O>(
+                    "mapBox", [](auto& o) -> auto& { return o.mapBox; }),
+                Custom<O>(
+                    "points",
+                    [](O& o, saved_members::Context& c)
                     {
-                        VXGeoPoint2D p = o.outline.GetVertex(i);
-                        saved_members::Vary(p, c);
-                        o.outline.SetVertex(i, p);
-                    }
-                },
-                [](const O& a, const O& b) -> std::string
-                {
-                    if (a.outline.GetCount() != b.outline.GetCount())
-                        return "outlines of other counts";
-                    for (u32 i = 0; i < a.outline.GetCount(); ++i)
-                        if (!saved_members::Same(a.outline.GetVertex(i), b.outline.GetVertex(i)))
-                            return "vertex " + std::to_string(i) + ": " + saved_members::Show(a.outline.GetVertex(i)) +
-                                   " against " + saved_members::Show(b.outline.GetVertex(i));
-                    return {};
-                }),
-            Floats<O>("topPlane", [](auto& o) -> auto& { return o.topPlane; }),
-            Floats<O>("bottomPlane", [](auto& o) -> auto& { return o.bottomPlane; }),
-            Field<O>("grounded", [](auto& o) -> auto& { return o.grounded; })};
+                        for (TFSightPoint& p : o.points)
+                            saved_members::Vary(p.x, c), saved_members::Vary(p.y, c),
+                                saved_members::Vary(p.top, c), saved_members::Vary(p.bottom, c);
+                    },
+                    [](const O& a, const O& b) -> std::string
+                    {
+                        return a.points.size() == b.points.size() &&
+                                       std::memcmp(a.points.data(), b.points.data(),
+                                                   a.points.size() * sizeof(TFSightPoint)) == 0
+                                   ? std::string()
+                                   : "the points differ";
+                    }),
+                Custom<O>(
+                    "outline",
+                    [](O& o, saved_members::Context& c)
+                    {
+                        for (u32 i = 0; i < o.outline.GetCount(); ++i)
+                        {
+                            VXGeoPoint2D p = o.outline.GetVertex(i);
+                            saved_members::Vary(p, c);
+                            o.outline.SetVertex(i, p);
+                        }
+                    },
+                    [](const O& a, const O& b) -> std::string
+                    {
+                        if (a.outline.GetCount() != b.outline.GetCount())
+                            return "outlines of other counts";
+                        for (u32 i = 0; i < a.outline.GetCount(); ++i)
+                            if (!saved_members::Same(a.outline.GetVertex(i), b.outline.GetVertex(i)))
+                                return "vertex " + std::to_string(i) + ": " +
+                                       saved_members::Show(a.outline.GetVertex(i)) + " against " +
+                                       saved_members::Show(b.outline.GetVertex(i));
+                        return {};
+                    }),
+                Floats<O>(
+                    "topPlane", [](auto& o) -> auto& { return o.topPlane; }),
+                Floats<O>(
+                    "bottomPlane", [](auto& o) -> auto& { return o.bottomPlane; }),
+                Field<O>(
+                    "grounded", [](auto& o) -> auto& { return o.grounded; })};
     }
 };
 
@@ -295,9 +331,9 @@ template <> struct TFSavedMembersProbe<TFPatch>
     static constexpr const char* kListed = "TFPatch";
     static std::string Show(const TFPatch& p)
     {
-        return std::to_string(p.state) + "/" + std::to_string(p.switchable) + "/" + std::to_string(p.running) + "/" +
-               std::to_string(p.savedValue) + "/" + std::to_string(p.lastValue) + " " +
-               saved_members::ShowValue(p.occupants);
+        return std::to_string(p.state) + "/" + std::to_string(p.switchable) + "/" +
+               std::to_string(p.running) + "/" + std::to_string(p.savedValue) + "/" +
+               std::to_string(p.lastValue) + " " + saved_members::ShowValue(p.occupants);
     }
     static std::vector<saved_members::ShownMember<TFPatch>> Shown()
     {
@@ -306,7 +342,8 @@ template <> struct TFSavedMembersProbe<TFPatch>
         return {saved_members::ShownCustom<P>(
                     "state", [](P& p, saved_members::Context&) { p.Switch(1); },
                     [](const P& p) { return std::to_string(p.state); }),
-                saved_members::ShownFixed<P>("switchable", [](auto& p) -> auto& { return p.switchable; }, u8(0)),
+                saved_members::ShownFixed<P>(
+                    "switchable", [](auto& p) -> auto& { return p.switchable; }, u8(0)),
                 saved_members::ShownCustom<P>(
                     "running",
                     [](P& p, saved_members::Context&)
@@ -315,14 +352,17 @@ template <> struct TFSavedMembersProbe<TFPatch>
                         p.UpdateDisplay();
                     },
                     [](const P& p) { return std::to_string(p.running); }),
-                Shown<P>("savedValue", [](auto& p) -> auto& { return p.savedValue; }),
+                Shown<P>(
+                    "savedValue", [](auto& p) -> auto& { return p.savedValue; }),
                 saved_members::ShownCustom<P>(
                     "element", [](P& p, saved_members::Context&) { p.element->alwaysLive ^= 1; },
                     [](const P& p) { return std::to_string(p.element ? p.element->alwaysLive : 2); }),
                 saved_members::ShownCustom<P>(
-                    "occupants", [](P& p, saved_members::Context& c) { p.occupants.Append(c.elements.at(2)); },
+                    "occupants",
+                    [](P& p, saved_members::Context& c) { p.occupants.Append(c.elements.at(2)); },
                     [](const P& p) { return saved_members::ShowValue(p.occupants); }),
-                Shown<P>("lastValue", [](auto& p) -> auto& { return p.lastValue; })};
+                Shown<P>(
+                    "lastValue", [](auto& p) -> auto& { return p.lastValue; })};
     }
     static std::vector<saved_members::Member<TFPatch>> Members() { return saved_members::AsMembers(Shown()); }
 };
@@ -351,77 +391,77 @@ template <> struct TFSavedMembersProbe<TFFastFindGrid>
     static std::vector<saved_members::ShownMember<G>> Shown()
     {
         using saved_members::ShownCustom;
-        return {
-            ShownCustom<G>(
-                "m_layers", [](G& g, saved_members::Context&) { Patches(g).back()->lastValue ^= 1; },
-                [](const G& g)
-                {
-                    std::string out;
-                    for (const TFPatch* p : Patches(g))
-                        out += "[" + TFSavedMembersProbe<TFPatch>::Show(*p) + "]";
-                    return out;
-                }),
-            ShownCustom<G>(
-                "m_sectors",
-                [](G& g, saved_members::Context& c)
-                {
-                    for (TFSector* s : g.m_sectors)
-                        if (auto* b = dynamic_cast<TFSectorBuilding*>(s))
-                        {
-                            b->savedFlag = 1;
-                            b->occupants.Append(c.elements.at(0));
-                        }
-                        else if (s && (s->kind & TF_SECTOR_DOOR))
-                            s->active = s->active ? 0 : 1;
-                },
-                Sectors),
-            ShownCustom<G>(
-                "m_doors",
-                [](G& g, saved_members::Context&)
-                {
-                    for (TFDoor* d : Doors(g))
-                        d->pcLocked = 1, d->pcBarred = 1;
-                },
-                [](const G& g)
-                {
-                    std::string out;
-                    for (const TFDoor* d : Doors(g))
-                        out += "[" + std::to_string(d->pcLocked) + std::to_string(d->pcBarred) +
-                               std::to_string(d->state1) + std::to_string(d->state2) + "]";
-                    return out;
-                }),
-            ShownCustom<G>(
-                "m_scriptObjects",
-                [](G& g, saved_members::Context& c)
-                {
-                    for (TFSectorScript* zone : g.ScriptZonesInObjectOrder())
-                        zone->actors.Append(c.elements.at(1));
-                },
-                [](const G& g)
-                {
-                    std::string out;
-                    for (TFSectorScript* zone : const_cast<G&>(g).ScriptZonesInObjectOrder())
-                        out += saved_members::ShowValue(zone->actors);
-                    return out;
-                }),
-            ShownCustom<G>(
-                "m_repulsivePoints",
-                [](G& g, saved_members::Context&)
-                {
-                    TFObstacleLine line(VXGeoPoint2D(210, 330), 2.0f, 40.0f);
-                    g.m_repulsivePoints.push_back(line);
-                    g.m_repulsiveLayers.push_back(0);
-                },
-                [](const G& g)
-                {
-                    std::string out;
-                    for (const TFObstacleLine& l : g.m_repulsivePoints)
-                        out += "[" + saved_members::Show(l.point) + " " + std::to_string(l.id) + "]";
-                    return out;
-                }),
-            ShownCustom<G>(
-                "m_repulsiveLayers", [](G& g, saved_members::Context&) { g.m_repulsiveLayers.back() = 1; },
-                [](const G& g) { return saved_members::Show(g.m_repulsiveLayers); })};
+        return {ShownCustom<G>(
+                    "m_layers", [](G& g, saved_members::Context&) { Patches(g).back()->lastValue ^= 1; },
+                    [](const G& g)
+                    {
+                        std::string out;
+                        for (const TFPatch* p : Patches(g))
+                            out += "[" + TFSavedMembersProbe<TFPatch>::Show(*p) + "]";
+                        return out;
+                    }),
+                ShownCustom<G>(
+                    "m_sectors",
+                    [](G& g, saved_members::Context& c)
+                    {
+                        for (TFSector* s : g.m_sectors)
+                            if (auto* b = dynamic_cast<TFSectorBuilding*>(s))
+                            {
+                                b->savedFlag = 1;
+                                b->occupants.Append(c.elements.at(0));
+                            }
+                            else if (s && (s->kind & TF_SECTOR_DOOR))
+                                s->active = s->active ? 0 : 1;
+                    },
+                    Sectors),
+                ShownCustom<G>(
+                    "m_doors",
+                    [](G& g, saved_members::Context&)
+                    {
+                        for (TFDoor* d : Doors(g))
+                            d->pcLocked = 1, d->pcBarred = 1;
+                    },
+                    [](const G& g)
+                    {
+                        std::string out;
+                        for (const TFDoor* d : Doors(g))
+                            out += "[" + std::to_string(d->pcLocked) + std::to_string(d->pcBarred) +
+                                   std::to_string(d->state1) + std::to_string(d->state2) + "]";
+                        return out;
+                    }),
+                ShownCustom<G>(
+                    "m_scriptObjects",
+                    [](G& g, saved_members::Context& c)
+                    {
+                        for (TFSectorScript* zone : g.ScriptZonesInObjectOrder())
+                            zone->actors.Append(c.elements.at(1));
+                    },
+                    [](const G& g)
+                    {
+                        std::string out;
+                        for (TFSectorScript* zone : const_cast<G&>(g).ScriptZonesInObjectOrder())
+                            out += saved_members::ShowValue(zone->actors);
+                        return out;
+                    }),
+                ShownCustom<G>(
+                    "m_repulsivePoints",
+                    [](G& g, saved_members::Context&)
+                    {
+                        TFObstacleLine line(VXGeoPoint2D(210, 330), 2.0f, 40.0f);
+                        g.m_repulsivePoints.push_back(line);
+                        g.m_repulsiveLayers.push_back(0);
+                    },
+                    [](const G& g)
+                    {
+                        std::string out;
+                        for (const TFObstacleLine& l : g.m_repulsivePoints)
+                            out += "[" + saved_members::Show(l.point) + " " + std::to_string(l.id) + "]";
+                        return out;
+                    }),
+                ShownCustom<G>(
+                    "m_repulsiveLayers",
+                    [](G& g, saved_members::Context&) { g.m_repulsiveLayers.back() = 1; },
+                    [](const G& g) { return saved_members::Show(g.m_repulsiveLayers); })};
     }
     static std::vector<saved_members::Member<G>> Members() { return saved_members::AsMembers(Shown()); }
 };
@@ -433,41 +473,43 @@ template <> struct TFSavedMembersProbe<TFPath>
     {
         using P = TFPath;
         using saved_members::Shown;
-        return {
-            saved_members::ShownFixed<P>("current", [](auto& p) -> auto& { return p.current; }, u8(1)),
-            saved_members::ShownFixed<P>("previous", [](auto& p) -> auto& { return p.previous; }, u8(1)),
-            saved_members::ShownFixed<P>("forward", [](auto& p) -> auto& { return p.forward; }, u8(0)),
-            saved_members::ShownCustom<P>(
-                "setId",
-                [](P& p, saved_members::Context&)
-                {
-                    const u8 current = p.current, previous = p.previous, forward = p.forward;
-                    p.SetWayPointSetById(TFHikingGuide::GetInstance()->GetSetCount() - 1);
-                    p.current = current, p.previous = previous, p.forward = forward;
-                },
-                [](const P& p) { return std::to_string(p.setId) + (p.m_set ? " set" : " none"); }),
-            saved_members::ShownCustom<P>(
-                "m_track",
-                [](P& p, saved_members::Context&)
-                {
-                    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
-                    TFTrackPoint point;
-                    point.x = 900, point.y = 950, point.direction = 3, point.time = 40;
-                    grid->FindSectorOnLayer(VXGeoPoint2D(point.x, point.y), VXGeoPoint2D(point.x, point.y), 0,
-                                            point.sector);
-                    p.m_track = {point, point};
-                    p.m_track[1].x += 12;
-                },
-                [](const P& p)
-                {
-                    std::string out;
-                    for (const TFTrackPoint& t : p.m_track)
-                        out += "[" + saved_members::Show(t.x) + " " + saved_members::Show(t.y) + " " +
-                               std::to_string(t.layer) + " " + std::to_string(t.direction) + " " +
-                               std::to_string(t.time) + (t.sector ? " on " + std::to_string(t.sector->id) : " nowhere") +
-                               "]";
-                    return out;
-                })};
+        return {saved_members::ShownFixed<P>(
+                    "current", [](auto& p) -> auto& { return p.current; }, u8(1)),
+                saved_members::ShownFixed<P>(
+                    "previous", [](auto& p) -> auto& { return p.previous; }, u8(1)),
+                saved_members::ShownFixed<P>(
+                    "forward", [](auto& p) -> auto& { return p.forward; }, u8(0)),
+                saved_members::ShownCustom<P>(
+                    "setId",
+                    [](P& p, saved_members::Context&)
+                    {
+                        const u8 current = p.current, previous = p.previous, forward = p.forward;
+                        p.SetWayPointSetById(TFHikingGuide::GetInstance()->GetSetCount() - 1);
+                        p.current = current, p.previous = previous, p.forward = forward;
+                    },
+                    [](const P& p) { return std::to_string(p.setId) + (p.m_set ? " set" : " none"); }),
+                saved_members::ShownCustom<P>(
+                    "m_track",
+                    [](P& p, saved_members::Context&)
+                    {
+                        TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+                        TFTrackPoint point;
+                        point.x = 900, point.y = 950, point.direction = 3, point.time = 40;
+                        grid->FindSectorOnLayer(VXGeoPoint2D(point.x, point.y),
+                                                VXGeoPoint2D(point.x, point.y), 0, point.sector);
+                        p.m_track = {point, point};
+                        p.m_track[1].x += 12;
+                    },
+                    [](const P& p)
+                    {
+                        std::string out;
+                        for (const TFTrackPoint& t : p.m_track)
+                            out += "[" + saved_members::Show(t.x) + " " + saved_members::Show(t.y) + " " +
+                                   std::to_string(t.layer) + " " + std::to_string(t.direction) + " " +
+                                   std::to_string(t.time) +
+                                   (t.sector ? " on " + std::to_string(t.sector->id) : " nowhere") + "]";
+                        return out;
+                    })};
     }
     static std::vector<saved_members::Member<TFPath>> Members() { return saved_members::AsMembers(Shown()); }
 };

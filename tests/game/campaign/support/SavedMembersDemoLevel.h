@@ -22,7 +22,8 @@ protected:
             return;
         TFGame* game = m_run->StartDemoMission();
         ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(DemoGameRun::RunCallingAt(*game, 2, [&](TFGame& g) { at(g, g.GetEngine()->GetAllElements()); }));
+        ASSERT_TRUE(
+            DemoGameRun::RunCallingAt(*game, 2, [&](TFGame& g) { at(g, g.GetEngine()->GetAllElements()); }));
         m_run.reset();
     }
 };

@@ -7,9 +7,9 @@
 // the same objects of a game started afresh on the same mission, member values compared by what
 // each shows (an element by its serial).
 
-#include "game/campaign/support/SavedMembersRoundTrip.h"
 #include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
+#include "game/campaign/support/SavedMembersRoundTrip.h"
 #include "game/elements/TFElement.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,8 @@ template <class T, class Get> Member<T> Box(std::string name, Get get)
         {
             VXGeoBoundingBox2D& box = get(t);
             const float step = static_cast<float>(1 + context.salt++ % 7);
-            box = VXGeoBoundingBox2D(box.min.x + step, box.min.y + 2 * step, box.max.x + 3 * step, box.max.y + 4 * step);
+            box = VXGeoBoundingBox2D(box.min.x + step, box.min.y + 2 * step, box.max.x + 3 * step,
+                                     box.max.y + 4 * step);
         },
         [get](const T& a, const T& b) -> std::string
         {
@@ -167,7 +168,8 @@ template <class T> struct ShownMember
 
 template <class V> std::string ShowValue(const V& v)
 {
-    if constexpr (std::is_pointer_v<V> && std::is_base_of_v<TFElement, std::remove_cv_t<std::remove_pointer_t<V>>>)
+    if constexpr (std::is_pointer_v<V> &&
+                  std::is_base_of_v<TFElement, std::remove_cv_t<std::remove_pointer_t<V>>>)
         return v ? "element " + std::to_string(v->serial) : "none";
     else if constexpr (std::is_floating_point_v<V>)
     {
@@ -217,7 +219,8 @@ template <class T> std::vector<Member<T>> AsMembers(const std::vector<ShownMembe
 }
 
 // In the game to vary: checks the list, varies the object found and writes its record.
-template <class T> LevelTrip WriteVaried(const LevelRecord<T>& record, const std::vector<TFElement*>& elements)
+template <class T>
+LevelTrip WriteVaried(const LevelRecord<T>& record, const std::vector<TFElement*>& elements)
 {
     using Probe = TFSavedMembersProbe<T>;
     LevelTrip trip;
@@ -271,11 +274,12 @@ template <class T> void ExpectReadBack(const LevelRecord<T>& record, const Level
     for (size_t i = 0; i < members.size(); ++i)
     {
         if (trip.fresh[i] == trip.varied[i])
-            ADD_FAILURE() << trip.names[i] << ": the probe left it as a fresh object holds it (" << trip.fresh[i] << ")";
+            ADD_FAILURE() << trip.names[i] << ": the probe left it as a fresh object holds it ("
+                          << trip.fresh[i] << ")";
         const std::string loaded = members[i].show(*object);
         if (loaded != trip.varied[i])
-            ADD_FAILURE() << "marked saved, but did not come back: " << trip.names[i] << ": " << trip.varied[i]
-                          << " against " << loaded;
+            ADD_FAILURE() << "marked saved, but did not come back: " << trip.names[i] << ": "
+                          << trip.varied[i] << " against " << loaded;
     }
 }
 
