@@ -5,8 +5,13 @@
 #include "game/campaign/support/SavedMembersLevel.h"
 
 #include "game/campaign/support/SavedMembersDemoLevel.h"
+
+// The suites wait for the demo data that the level runs read.
+#include "DemoGameSuite.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/interface/TFMinimap.h"
 #include "game/interface/TFShortBriefings.h"
+#include "game/interface/TFWidgetPortrait.h"
 
 using saved_members::Custom;
 
@@ -108,6 +113,102 @@ template <> struct TFSavedMembersProbe<TFMinimap>
     }
 };
 
+template <> struct TFSavedMembersProbe<TFWidgetPortrait>
+{
+    static constexpr const char* kListed = "TFWidgetPortrait";
+    template <class A> static std::string Row(const A& values)
+    {
+        std::string out;
+        for (const auto& v : values)
+            out += std::to_string(v) + " ";
+        return out;
+    }
+    static std::vector<saved_members::ShownMember<TFWidgetPortrait>> Shown()
+    {
+        using P = TFWidgetPortrait;
+        using saved_members::Shown;
+        using saved_members::ShownCustom;
+        using saved_members::ShownFixed;
+        auto flag = [](std::string name, u8 P::*member)
+        {
+            return ShownCustom<P>(
+                std::move(name), [member](P& p, saved_members::Context&) { p.*member ^= 1; },
+                [member](const P& p) { return std::to_string(p.*member); });
+        };
+        return {flag("inPartyBar", &P::inPartyBar),
+                ShownCustom<P>(
+                    "m_gauge", [](P& p, saved_members::Context&) { p.m_gauge.GetRenderer().value = 0.375f; },
+                    [](const P& p)
+                    { return saved_members::ShowValue(const_cast<P&>(p).m_gauge.GetRenderer().value); }),
+                ShownCustom<P>(
+                    "m_trumpet",
+                    [](P& p, saved_members::Context&) { p.m_trumpet.SetEnabled(!p.m_trumpet.IsEnabled()); },
+                    [](const P& p) { return std::to_string(p.m_trumpet.IsEnabled()); }),
+                ShownCustom<P>(
+                    "m_slotButtons",
+                    [](P& p, saved_members::Context&)
+                    {
+                        p.SetSlotTitbit(0, 2, 1);
+                        p.SetSlotTitbit(1, -1, 0);
+                        p.SetSlotTitbit(2, 4, 0);
+                    },
+                    [](const P& p)
+                    {
+                        std::string out;
+                        for (u32 i = 0; i < 3; ++i)
+                            out += "[" + std::to_string(p.GetSlotIcon(i)) + " " +
+                                   std::to_string(p.GetSlotDouble(i)) + "]";
+                        return out;
+                    }),
+                ShownCustom<P>(
+                    "m_marked", [](P& p, saved_members::Context&) { p.m_marked[0] = 1, p.m_marked[2] = 1; },
+                    [](const P& p) { return Row(p.m_marked); }),
+                // A blink and its frame timer run together: both zero or neither.
+                ShownCustom<P>(
+                    "m_blinkCount",
+                    [](P& p, saved_members::Context&) { p.m_blinkCount[0] = 2, p.m_blinkCount[2] = 5; },
+                    [](const P& p) { return Row(p.m_blinkCount); }),
+                ShownCustom<P>(
+                    "m_blinkTimer",
+                    [](P& p, saved_members::Context&) { p.m_blinkTimer[0] = 3, p.m_blinkTimer[2] = 1; },
+                    [](const P& p) { return Row(p.m_blinkTimer); }),
+                Shown<P>(
+                    "m_flashFrames", [](auto& p) -> auto& { return p.m_flashFrames; }),
+                ShownFixed<P>(
+                    "m_doubleClickGuard", [](auto& p) -> auto& { return p.m_doubleClickGuard; }, u16(3)),
+                ShownCustom<P>(
+                    "m_targetActor",
+                    [](P& p, saved_members::Context& c)
+                    {
+                        for (TFElement* e : c.elements)
+                            if (dynamic_cast<TFElementActor*>(e) && e->GetHandle() != p.m_targetActor)
+                            {
+                                p.m_targetActor = e->GetHandle();
+                                return;
+                            }
+                    },
+                    [](const P& p)
+                    {
+                        const TFElement* e = TFEngine::GetInstance()->ElementFromHandle(p.m_targetActor);
+                        return e ? "element " + std::to_string(e->serial) : std::string("none");
+                    }),
+                ShownFixed<P>(
+                    "m_slotRecording", [](auto& p) -> auto& { return p.m_slotRecording; }, u8(1)),
+                Shown<P>(
+                    "m_slotValue", [](auto& p) -> auto& { return p.m_slotValue; }),
+                flag("m_expanded", &P::m_expanded), flag("m_outOfAction", &P::m_outOfAction),
+                flag("m_noThirdAction", &P::m_noThirdAction),
+                ShownCustom<P>(
+                    "m_counters",
+                    [](P& p, saved_members::Context&) { p.m_counters[0] = 3, p.m_counters[1] = 12; },
+                    [](const P& p) { return Row(p.m_counters); })};
+    }
+    static std::vector<saved_members::Member<TFWidgetPortrait>> Members()
+    {
+        return saved_members::AsMembers(Shown());
+    }
+};
+
 namespace
 {
 
@@ -115,7 +216,7 @@ class SavedInterfaceMembers : public SavedMembersDemoLevel
 {
 };
 
-// The minimap's record, written in one run of the demo mission and read into the next.
+// The minimap's and a portrait's records, written in one run of the demo mission and read into the next.
 TEST_F(SavedInterfaceMembers, TheLevelsRecordsComeBack)
 {
     saved_members::LevelRecord<TFMinimap> minimap;

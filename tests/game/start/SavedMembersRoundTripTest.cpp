@@ -7,6 +7,9 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFSaveGuard.h"
 #include "game/campaign/support/SavedMembersDemoLevel.h"
+
+// The suites wait for the demo data that the level runs read.
+#include "DemoGameSuite.h"
 #include "game/menus/TFMenuMissionState.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGraphicConfig.h"

@@ -5,6 +5,9 @@
 #include "game/campaign/support/SavedMembersLevel.h"
 
 #include "game/campaign/support/SavedMembersDemoLevel.h"
+
+// The suites wait for the demo data that the level runs read.
+#include "DemoGameSuite.h"
 #include "game/elements/TFElementFX.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFArcheryPath.h"
