@@ -23,6 +23,8 @@ class VXFile;
 // exists while the program runs; it owns the game data tables.
 class TFCampaign
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kValueCount = 27;
     static constexpr u8 kAresUnset = 255;

@@ -11,6 +11,8 @@ struct TFMissionProfile;
 // a blazon costs in it and how it ended.
 class TFMission
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     enum State : u32
     {

@@ -14,6 +14,8 @@ class VXFile;
 // place.
 class TFMissionStat
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     virtual ~TFMissionStat() = default;
 

@@ -17,6 +17,8 @@ class VXFile;
 // the menus, and (as a savegame list) the player's savegames in the profile's own folder.
 class TFPlayerProfile : public TFSaveGameManager
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Names are kept to this many UTF-16 units; a longer stored name is cut.
     static constexpr u32 kNameLimit = 30;

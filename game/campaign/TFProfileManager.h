@@ -20,6 +20,8 @@ class VXFile;
 // defaults; loading never stops for them.
 class TFProfileManager
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Empty tables; becomes the current manager.
     TFProfileManager();

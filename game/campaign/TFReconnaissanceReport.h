@@ -13,6 +13,8 @@ class VXFile;
 // destroyed one reads as null. Every AI carries one.
 class TFReconnaissanceReport
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Keeps the place when its level is not above the given one (the same level replaces it).
     void RaiseAlertPoint(i32 newLevel, const TFMapLocation& place);

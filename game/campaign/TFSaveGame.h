@@ -27,6 +27,8 @@ struct TFSaveGameHeader
 // folder, the title the menus show, and the file's mission and last-write time as last read.
 class TFSaveGame
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // The archive version written; files above it come from no known game and are refused.
     static constexpr u32 kArchiveVersion = ArchiveTitbitPhases;

@@ -15,6 +15,8 @@ class VXFile;
 // entries (their files stay on disk when an entry is destroyed).
 class TFSaveGameManager
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSaveGameManager();
     virtual ~TFSaveGameManager();

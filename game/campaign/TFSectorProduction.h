@@ -20,6 +20,8 @@ class VXFile;
 // workers last beyond it.
 class TFSectorProduction
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kKindCount = 13;
     static constexpr u32 kBowAction = 1;

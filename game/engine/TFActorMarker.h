@@ -21,6 +21,8 @@ class VXResourceManager;
 // channel) and the alternate one (red channel).
 class TFActorMarker
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kNormalResource = 6;
     static constexpr u32 kAlternateResource = 69;

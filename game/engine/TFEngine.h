@@ -83,6 +83,8 @@ struct TFMissionRecord
 // marks, view cone, sound, statistics, briefings) are steps that do nothing until they exist.
 class TFEngine : public TFMessageListener, public TFGridHost, public TFPositionInterfaceHost
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u16 kInterfaceRows = 80; // the bottom screen rows that never show the map
 

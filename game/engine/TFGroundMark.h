@@ -22,6 +22,8 @@ class VXResourceManager;
 // markers, under every element; a mark ages only while it is drawn.
 class TFGroundMark
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // One mark: its picture's top-left corner on the map, the frame shown next, its layer.
     struct Mark

@@ -57,6 +57,8 @@ struct TFSpriteMask
 // pixel-exact click test.
 class TFSprite
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kNoAnimation32 = kAnimationCount;
     static constexpr u16 kNotBegun = 0xFFFF;

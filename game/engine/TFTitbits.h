@@ -32,6 +32,8 @@ class VXResourceManager;
 // published while it lives. It also writes the engine's and the interface's texts in its fonts.
 class TFTitbits
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Sequences of the shared sprite, and the resource each is made of.
     static constexpr u16 kSequenceCount = 38;

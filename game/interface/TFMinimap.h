@@ -19,6 +19,8 @@ struct VXViewport;
 // closes with a short zoom.
 class TFMinimap : public VXWidgetContainer
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kButtonResource = 61;
     static constexpr u32 kMarkerResource = 30;

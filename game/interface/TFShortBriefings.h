@@ -17,6 +17,8 @@ class VXWidget;
 // deactivates it. The in-game menu lays them out as a column of texts; the engine saves them.
 class TFShortBriefings
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     struct Record
     {

@@ -30,6 +30,8 @@ class VXFont;
 // sword over the face blinks while the PC fights.
 class TFWidgetPortrait : public VXWidgetContainer
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     enum BoxIndex : u32
     {

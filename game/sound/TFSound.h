@@ -38,6 +38,8 @@ struct TFMissionProfile;
 // Update acts on.
 class TFSound
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // With no library, the SDL form: in lockstep when a virtual clock drives the game.
     explicit TFSound(void* window, std::unique_ptr<TFSoundLibrary> library = nullptr);

@@ -9,6 +9,8 @@ class VXFile;
 // device wishes (3D sound, low quality). The sound options edit a copy and assign it back.
 class TFSoundConfig
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSoundConfig() { SetDefaults(); }
 

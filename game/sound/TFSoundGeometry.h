@@ -15,6 +15,8 @@ struct TFSoundRequest;
 // stretch the map's y by 1/sin 35 degrees. Also holds the four volume factors of the settings.
 class TFSoundGeometry
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr float kStretch = 1.7434468f;   // 1 / sin 35 degrees
     static constexpr float kShrink = 0.57357645f;   // sin 35 degrees

@@ -12,6 +12,8 @@ class VXFile;
 // altitude mode. The level's come from chunk 'LOUD'; moving elements make their own.
 class TFSoundSource
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     enum PlayMode : u32
     {

@@ -14,6 +14,8 @@ class VXFile;
 // so a removed source leaves an empty slot and ids stay valid.
 class TFSoundSourceManager
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     explicit TFSoundSourceManager(TFSound* owner);
     ~TFSoundSourceManager();

@@ -80,6 +80,8 @@ enum TFGameRequest : u32
 // minimap, the campaign panel's blazon bar; the play timer.
 class TFGame : public TFMessageListener, public TFGameServices
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Called before every frame pass of Run (active or not, the first right after the set-up)
     // with the game; tools, tests and the benchmark drive and measure the game through it.

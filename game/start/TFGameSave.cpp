@@ -496,9 +496,12 @@ void TFGame::RefreshAfterLoad()
         ShowPostureToggles();
     else
         UpdatePostureToggles();
-    // 4. The mission buttons shown before the save, unless locked.
-    ShowMissionButtonA(missionButtonAShown && !missionButtonALocked);
-    ShowMissionButtonB(missionButtonBShown && !missionButtonBLocked);
+    // 4. The mission buttons shown before the save, greyed while locked: a button locked while a
+    // PC is held stays shown, so that its release enables it again as in the game that saved.
+    ShowMissionButtonA(missionButtonAShown != 0);
+    ShowMissionButtonB(missionButtonBShown != 0);
+    LockMissionButtonA(missionButtonALocked != 0);
+    LockMissionButtonB(missionButtonBLocked != 0);
     // 5. The zoom buttons as the loaded view allows.
     ShowZoomButtons((engine && engine->CanZoomIn() ? 0x10000u : 0u) | (engine && engine->CanZoomOut() ? 1u : 0u));
     // 6-7. A forced mission is the campaign's chosen next mission.

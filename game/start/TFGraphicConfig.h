@@ -8,6 +8,8 @@ class VXFile;
 // A player's display settings: four switches and the screen size. Owned by each player profile.
 class TFGraphicConfig
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFGraphicConfig();
     TFGraphicConfig(const TFGraphicConfig& other) = default;

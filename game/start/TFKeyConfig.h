@@ -45,6 +45,8 @@ enum TFKeyBinding : u16
 // two preset key-set files "keyset1.cfg" and "keyset2.cfg" (76 bytes each).
 class TFKeyConfig
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u16 kBindingCount = 28;
     static constexpr u32 kBlockSize = 58; // 28 codes and the spare word

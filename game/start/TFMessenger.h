@@ -36,6 +36,8 @@ enum TFGestureCode : u32
 // It also records the drag trail, draws it as a fading glow and reads gestures from it.
 class TFMessenger
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kMaxTrailPoints = 350;
     static constexpr float kTrailLife = 112.5f;

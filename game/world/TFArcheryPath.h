@@ -10,6 +10,8 @@ class TFSector;
 // (65535: none), u16 layer, u8 shooting flag, then 15 reserved bytes.
 class TFArcheryPath
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kRecordSize = 28;
 

@@ -11,6 +11,8 @@ class TFSectorMotionArea;
 // rules, a lift's CanBeUsedBy; without an owner everyone passes).
 class TFDoor : public TFPassage
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Ten flag bytes, an empty polygon record (4 bytes) and the three points (20 bytes).
     static constexpr u32 kMinRecordSize = 34;

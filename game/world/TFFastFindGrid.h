@@ -47,6 +47,8 @@ struct TFMobileObstacles;
 // index ((layer x height) + cy) x width + cx. Point and box lookups clamp the cell into the grid.
 class TFFastFindGrid
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFFastFindGrid();
     virtual ~TFFastFindGrid();

@@ -16,6 +16,8 @@ using TFWayPointSet = std::vector<std::unique_ptr<TFWayPoint>>;
 // through GetInstance. Set ids are u16 indices, 65535 meaning none.
 class TFHikingGuide
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u16 kNoSet = 65535;
     static constexpr u32 kMaxWayPoints = 256;

@@ -7,6 +7,8 @@
 // the normals are set), with a distance range and four flags saying whom it repels.
 class TFObstacleLine : public TFMapPoint
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFObstacleLine();
     TFObstacleLine(const VXGeoPoint2D& p, float inner, float width);

@@ -15,6 +15,8 @@ struct TFDoorConnection;
 // of who may use it. The base is never usable.
 class TFPassage
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     enum Kind : u32
     {

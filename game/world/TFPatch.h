@@ -23,6 +23,8 @@ class VXFile;
 // switches back. The grid owns the patches; the engine owns their elements.
 class TFPatch
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // The smallest record: an effect record with empty names and no mask points (17 bytes), and
     // the patch's own fields with empty lists and polygons (56 bytes).

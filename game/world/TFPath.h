@@ -27,6 +27,8 @@ struct TFTrackPoint
 // soldiers that follow it. It refers to the guide's sets and owns nothing of them.
 class TFPath
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     void SetCurrentWayPoint(u8 index);
     // One step along the set, turning at its ends.

@@ -30,6 +30,8 @@ class TFSector;
 // with door mask m is active when (word & m) == m.
 class TFPathFinder
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     explicit TFPathFinder(TFFastFindGrid& grid);
     virtual ~TFPathFinder();

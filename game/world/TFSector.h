@@ -13,6 +13,8 @@ class TFFastFindGrid;
 // in the grid's sectors by id and the form in which sector pointers are saved.
 class TFSector
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSector();
     explicit TFSector(u32 kind);

@@ -11,6 +11,8 @@ struct TFMapLocation;
 // An archery position of the AI (kind 0x800): a polygon in a motion area with its paths.
 class TFSectorArchery : public TFSector
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSectorArchery();
     ~TFSectorArchery() override;

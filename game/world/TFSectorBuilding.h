@@ -8,6 +8,8 @@ class TFPassageUser;
 // A building (kind 8195): a motion area with doors whose occupants leave the map while inside.
 class TFSectorBuilding : public TFSectorMotionArea
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSectorBuilding() : TFSectorMotionArea(kWalkableMotionArea | TF_SECTOR_BUILDING) {}
 

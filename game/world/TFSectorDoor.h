@@ -7,6 +7,8 @@ class TFDoor;
 // The floor sector of a door (kind 0x1040).
 class TFSectorDoor : public TFSector
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSectorDoor() : TFSector(TF_SECTOR_DOOR | TF_SECTOR_FLOOR_LEVEL) {}
 

@@ -11,6 +11,8 @@ class TFPassageUser;
 // in the grid; its doors are in the grid's door list.
 class TFSectorLift : public TFSectorMotionArea
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSectorLift() : TFSectorMotionArea(kWalkableMotionArea | TF_SECTOR_LIFT) {}
 

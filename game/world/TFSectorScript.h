@@ -16,6 +16,8 @@ class TFSectorScriptProxy;
 // behaviour; the record keeps the class name.
 class TFSectorScript : public TFSector
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSectorScript();
     ~TFSectorScript() override;

@@ -14,6 +14,8 @@ class VXFile;
 // and the soldiers' own alerts make them; the AI keeps the level's in its table.
 class TFSeekPoint
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Ids of a soldier's own two seek points in its saved search; others are table indices.
     static constexpr u32 kOwnPointA = 1111;

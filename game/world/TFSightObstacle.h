@@ -37,6 +37,8 @@ struct TFSightPoint
 // block the view; floor tops are walked on; humans carry a small body obstacle.
 class TFSightObstacle
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSightObstacle();
     explicit TFSightObstacle(u32 kind);

@@ -13,6 +13,8 @@ class TFSector;
 // designer bytes or the name of the script class the waypoint runs as a script object.
 class TFWayPoint
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Fixed bytes of a stored waypoint, before its data.
     static constexpr u32 kRecordSize = 11;
