@@ -299,6 +299,9 @@ template <class T> struct Record
     // Before the vary: puts the object in the state where its members are saved (a list running,
     // a state that writes its extra fields).
     std::function<void(T&)> prepare;
+    // After the vary: brings what the object derives from its members in line with them, as play
+    // keeps it (a mark drawn from a status), so that the record written again is the same.
+    std::function<void(T&)> settle;
     u32 version = TFSaveGame::kArchiveVersion;
     // The object read writes the same record again, byte for byte.
     bool sameBytes = true;
@@ -350,6 +353,8 @@ template <class T> Outcome RoundTrip(const std::vector<Member<T>>& members, cons
         record.prepare(*varied);
     for (const Member<T>& m : members)
         m.vary(*varied, context);
+    if (record.settle)
+        record.settle(*varied);
     for (const Member<T>& m : members)
         if (m.differs(*varied, *fresh).empty())
             outcome.unvaried.push_back(m.name);
@@ -359,6 +364,9 @@ template <class T> Outcome RoundTrip(const std::vector<Member<T>>& members, cons
     if (!written)
         outcome.faults.push_back("the record of the varied object was not written");
     std::unique_ptr<T> loaded = record.make();
+    // The load reads an element's body into the element of the same serial.
+    if constexpr (std::is_base_of_v<TFElement, T>)
+        loaded->serial = varied->serial;
     VXFile file;
     file.OpenMemory(bytes);
     file.SetVersion(record.version);
