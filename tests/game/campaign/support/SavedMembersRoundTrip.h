@@ -287,6 +287,16 @@ Member<T> Custom(std::string name, std::function<void(T&, Context&)> vary,
     return {std::move(name), std::move(vary), std::move(differs)};
 }
 
+// The member `member` of `Class`, varied and compared by its type; the probe befriended by the
+// class reaches its private members this way.
+#define TF_SAVED_FIELD(Class, member)                                                                        \
+    saved_members::Field<Class>(                                                                             \
+        #member, [](Class & object) -> auto& { return object.member; })
+// The member set to `value`.
+#define TF_SAVED_FIXED(Class, member, value)                                                                 \
+    saved_members::Fixed<Class>(                                                                             \
+        #member, [](Class & object) -> auto& { return object.member; }, value)
+
 // How a class's record is written and read in the round trip.
 template <class T> struct Record
 {
