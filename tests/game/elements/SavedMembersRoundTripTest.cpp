@@ -37,7 +37,11 @@ template <> struct TFSavedMembersProbe<TFElement>
             Custom<TFElement>(
                 "serial", [](TFElement& e, Context&) { e.serial += 1000; },
                 [](const TFElement& a, const TFElement& b)
-                { return a.serial == b.serial ? std::string() : std::to_string(a.serial) + " against " + std::to_string(b.serial); }),
+                {
+                    return a.serial == b.serial
+                               ? std::string()
+                               : std::to_string(a.serial) + " against " + std::to_string(b.serial);
+                }),
             TF_SAVED_FIXED(TFElement, inWorld, u8(0)),
             // The sprite's own record (the sprites' list holds its members): here, where it stands.
             Custom<TFElement>(
@@ -53,7 +57,8 @@ template <> struct TFSavedMembersProbe<TFElement>
                     const auto& pb = b.GetPlacement();
                     return saved_members::Same(pa.worldPoint, pb.worldPoint) && pa.direction == pb.direction
                                ? std::string()
-                               : saved_members::Show(pa.worldPoint) + " against " + saved_members::Show(pb.worldPoint);
+                               : saved_members::Show(pa.worldPoint) + " against " +
+                                     saved_members::Show(pb.worldPoint);
                 }),
             TF_SAVED_FIXED(TFElement, moveTo3DPending, u8(1)),
             TF_SAVED_FIXED(TFElement, moveTo2DPending, u8(1)),
@@ -125,7 +130,11 @@ template <> struct TFSavedMembersProbe<TFElementFX>
                     fx.patch = patches.empty() ? nullptr : patches.back();
                 },
                 [](const TFElementFX& a, const TFElementFX& b)
-                { return a.patch == b.patch ? std::string() : saved_members::Show(a.patch) + " against " + saved_members::Show(b.patch); }),
+                {
+                    return a.patch == b.patch
+                               ? std::string()
+                               : saved_members::Show(a.patch) + " against " + saved_members::Show(b.patch);
+                }),
             TF_SAVED_FIXED(TFElementFX, patchDirty, u8(1)),
             TF_SAVED_FIXED(TFElementFX, alwaysLive, u8(1)),
         };
@@ -216,7 +225,8 @@ template <> struct TFSavedMembersProbe<TFElementArrow>
                     const TFBow* bb = b.bow.Get();
                     if (!ba || !bb)
                         return ba == bb ? std::string() : std::string("a bow against none");
-                    return ba->m_profile == bb->m_profile ? std::string() : std::string("bows of other profiles");
+                    return ba->m_profile == bb->m_profile ? std::string()
+                                                          : std::string("bows of other profiles");
                 }),
             TF_SAVED_FIXED(TFElementArrow, flatShot, u8(1)),
             TF_SAVED_FIXED(TFElementArrow, deflected, u8(1)),
@@ -275,10 +285,8 @@ template <> struct TFSavedMembersProbe<TFElementWasp>
     static std::vector<saved_members::Member<TFElementWasp>> Members()
     {
         return {
-            TF_SAVED_FIELD(TFElementWasp, nest),
-            TF_SAVED_FIELD(TFElementWasp, target),
-            TF_SAVED_FIELD(TFElementWasp, timer),
-            TF_SAVED_FIXED(TFElementWasp, stinging, u8(1)),
+            TF_SAVED_FIELD(TFElementWasp, nest),     TF_SAVED_FIELD(TFElementWasp, target),
+            TF_SAVED_FIELD(TFElementWasp, timer),    TF_SAVED_FIXED(TFElementWasp, stinging, u8(1)),
             TF_SAVED_FIELD(TFElementWasp, velocity),
         };
     }
@@ -378,8 +386,8 @@ TEST_F(ElementRoundTrip, EffectsAndTarget)
 
 TEST_F(ElementRoundTrip, Projectiles)
 {
-    Record<TFElementProjectile> projectile =
-        Make<TFElementProjectile>([] { return new TFElementProjectile(TFElementProjectile::ItemStone, nullptr); });
+    Record<TFElementProjectile> projectile = Make<TFElementProjectile>(
+        [] { return new TFElementProjectile(TFElementProjectile::ItemStone, nullptr); });
     projectile.serialize = Own<TFElementProjectile>;
     saved_members::ExpectRoundTrip(projectile);
 

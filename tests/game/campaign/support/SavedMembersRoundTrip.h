@@ -260,10 +260,11 @@ template <class V> void Vary(V& v, Context& context)
         static_assert(sizeof(V) == 0, "no generic way to vary this member: give it Fixed or Custom");
 }
 
-// A member reached through `get` (a lambda giving a reference to it), varied and compared by type.
-template <class T, class Get> Member<T> Field(std::string name, Get get)
+// A member reached through `get` (a lambda giving a reference to it), compared by its type; the
+// caller gives it its vary.
+template <class T, class Get> Member<T> Compared(std::string name, Get get)
 {
-    return {name, [get](T& t, Context& context) { Vary(get(t), context); },
+    return {name, nullptr,
             [get](const T& a, const T& b) -> std::string
             {
                 auto& va = get(const_cast<T&>(a));
@@ -272,10 +273,18 @@ template <class T, class Get> Member<T> Field(std::string name, Get get)
             }};
 }
 
+// A member reached through `get`, varied and compared by its type.
+template <class T, class Get> Member<T> Field(std::string name, Get get)
+{
+    Member<T> member = Compared<T>(std::move(name), get);
+    member.vary = [get](T& t, Context& context) { Vary(get(t), context); };
+    return member;
+}
+
 // A member set to `value` (a ranged member: a state, an index the record checks).
 template <class T, class Get, class V> Member<T> Fixed(std::string name, Get get, V value)
 {
-    Member<T> member = Field<T>(std::move(name), get);
+    Member<T> member = Compared<T>(std::move(name), get);
     member.vary = [get, value](T& t, Context&) { get(t) = value; };
     return member;
 }

@@ -1,0 +1,259 @@
+// Each member that the member list marks saved, for the characters' classes, comes back through
+// its class's record: an object with every such member varied is written and read into a fresh
+// one, made as the load makes it, on the demo level with its tables.
+
+#include "game/campaign/support/SavedMembersRoundTrip.h"
+#include "game/engine/DemoLevelFixture.h"
+
+#include "game/campaign/TFProfileManager.h"
+#include "game/characters/TFBow.h"
+#include "game/characters/TFGangMember.h"
+#include "game/characters/TFHeldWeapon.h"
+#include "game/characters/TFNoiseRecord.h"
+#include "game/characters/TFOrder.h"
+#include "game/characters/TFSword.h"
+#include "game/characters/TFTimedSilhouette.h"
+#include "game/script/TFSequenceElementGeneric.h"
+
+using saved_members::Context;
+using saved_members::Custom;
+using saved_members::Record;
+
+namespace
+{
+
+// A row of the table other than `current`.
+template <class P> P* OtherRow(const std::vector<P*>& table, const P* current)
+{
+    for (P* row : table)
+        if (row != current)
+            return row;
+    return nullptr;
+}
+
+// A member that points at a table's row, compared by the row.
+template <class T, class Get, class Table> saved_members::Member<T> Row(std::string name, Get get, Table table)
+{
+    saved_members::Member<T> member = saved_members::Compared<T>(std::move(name), get);
+    member.vary = [get, table](T& t, Context&) { get(t) = OtherRow(table(), get(t)); };
+    return member;
+}
+
+TFProfileManager& Tables()
+{
+    return *TFProfileManager::GetInstance();
+}
+
+// The element whose record holds the orders read here.
+TFSequenceElement& OrderHolder()
+{
+    static TFSequenceElementGeneric holder;
+    return holder;
+}
+
+} // namespace
+
+template <> struct TFSavedMembersProbe<TFOrder>
+{
+    static constexpr const char* kListed = "TFOrder";
+    static std::vector<saved_members::Member<TFOrder>> Members()
+    {
+        return {
+            TF_SAVED_FIELD(TFOrder, value),
+            TF_SAVED_FIELD(TFOrder, point3D),
+            TF_SAVED_FIELD(TFOrder, point),
+            TF_SAVED_FIELD(TFOrder, vector),
+            TF_SAVED_FIXED(TFOrder, code, 120u),
+            TF_SAVED_FIXED(TFOrder, flag0, u8(1)),
+            TF_SAVED_FIXED(TFOrder, reverse, u8(1)),
+            TF_SAVED_FIXED(TFOrder, faceTravel, u8(0)),
+            TF_SAVED_FIXED(TFOrder, flag3, u8(1)),
+            TF_SAVED_FIXED(TFOrder, flag4, u8(1)),
+            TF_SAVED_FIXED(TFOrder, flag5, u8(1)),
+            TF_SAVED_FIXED(TFOrder, done, u8(1)),
+            TF_SAVED_FIELD(TFOrder, target),
+            TF_SAVED_FIXED(TFOrder, serial, 999999u),
+            // The element whose record holds the order's: the reader hands it over.
+            TF_SAVED_FIXED(TFOrder, owner, &OrderHolder()),
+        };
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFNoiseRecord>
+{
+    static constexpr const char* kListed = "TFNoiseRecord";
+    static std::vector<saved_members::Member<TFNoiseRecord>> Members()
+    {
+        return {
+            TF_SAVED_FIELD(TFNoiseRecord, point),  TF_SAVED_FIELD(TFNoiseRecord, layer),
+            TF_SAVED_FIELD(TFNoiseRecord, kind),   TF_SAVED_FIELD(TFNoiseRecord, radius),
+            TF_SAVED_FIELD(TFNoiseRecord, height), TF_SAVED_FIELD(TFNoiseRecord, emitter),
+        };
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFTimedSilhouette>
+{
+    static constexpr const char* kListed = "TFTimedSilhouette";
+    static std::vector<saved_members::Member<TFTimedSilhouette>> Members()
+    {
+        return {
+            TF_SAVED_FIXED(TFTimedSilhouette, framesLeft, 12u),
+            TF_SAVED_FIXED(TFTimedSilhouette, framesTotal, 30u),
+            TF_SAVED_FIELD(TFTimedSilhouette, alpha),
+            TF_SAVED_FIXED(TFTimedSilhouette, fading, u8(0)),
+            TF_SAVED_FIELD(TFTimedSilhouette, seconds),
+        };
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFHumanStatus>
+{
+    static constexpr const char* kListed = "TFHumanStatus";
+    static std::vector<saved_members::Member<TFHumanStatus>> Members()
+    {
+        return {TF_SAVED_FIELD(TFHumanStatus, m_progress), TF_SAVED_FIELD(TFHumanStatus, m_level)};
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFPCStatus>
+{
+    static constexpr const char* kListed = "TFPCStatus";
+    static std::vector<saved_members::Member<TFPCStatus>> Members()
+    {
+        return {
+            TF_SAVED_FIXED(TFPCStatus, m_health, u16(37)),
+            TF_SAVED_FIXED(TFPCStatus, m_knockedOut, u8(1)),
+            TF_SAVED_FIELD(TFPCStatus, m_ammunition),
+            TF_SAVED_FIXED(TFPCStatus, m_name, std::u16string(u"Wenna Tallowby")),
+            TF_SAVED_FIXED(TFPCStatus, m_startSlot, u16(2)),
+        };
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFGangMember>
+{
+    static constexpr const char* kListed = "TFGangMember";
+    static std::vector<saved_members::Member<TFGangMember>> Members()
+    {
+        return {
+            Row<TFGangMember>("profile", [](TFGangMember& m) -> auto& { return m.profile; },
+                              [] { return Tables().GetCharacters(); }),
+            TF_SAVED_FIXED(TFGangMember, placed, u8(1)),
+        };
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFSword>
+{
+    static constexpr const char* kListed = "TFSword";
+    static std::vector<saved_members::Member<TFSword>> Members()
+    {
+        return {Row<TFSword>("m_profile", [](TFSword& s) -> auto& { return s.m_profile; },
+                             [] { return Tables().GetWeapons(); })};
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFBow>
+{
+    static constexpr const char* kListed = "TFBow";
+    static std::vector<saved_members::Member<TFBow>> Members()
+    {
+        return {Row<TFBow>("m_profile", [](TFBow& b) -> auto& { return b.m_profile; },
+                           [] { return Tables().GetShootWeapons(); })};
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFHeldWeapon<TFSword>>
+{
+    using Held = TFHeldWeapon<TFSword>;
+    static constexpr const char* kListed = "TFHeldWeapon";
+    static std::vector<saved_members::Member<Held>> Members()
+    {
+        // The weapon comes back as a weapon of the same profile, owned by its holder.
+        return {Custom<Held>(
+            "m_weapon",
+            [](Held& h, Context&)
+            {
+                static TFSword sword(Tables().GetWeapons().back());
+                h.Borrow(&sword);
+            },
+            [](const Held& a, const Held& b)
+            {
+                const TFSword* sa = a.m_weapon;
+                const TFSword* sb = b.m_weapon;
+                if (!sa || !sb)
+                    return sa == sb ? std::string() : std::string("a weapon against none");
+                return sa->m_profile == sb->m_profile ? std::string() : std::string("weapons of other profiles");
+            })};
+    }
+};
+
+namespace
+{
+
+// The demo level with a PC and a soldier, loaded once for the suite, with the campaign's tables.
+class CharacterRoundTrip : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_level = new DemoLevelFixture();
+        level::LevelCharacter hero;
+        hero.x = 400;
+        hero.y = 700;
+        hero.direction = 4;
+        hero.character = 1;
+        s_level->LoadContents({.pcs = {hero}, .soldiers = {demo_level::Soldiers()[0]}});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_level;
+        s_level = nullptr;
+    }
+
+    template <class T> Record<T> Make(std::function<T*()> make)
+    {
+        Record<T> record;
+        record.make = [make] { return std::unique_ptr<T>(make()); };
+        record.elements = s_level->engine->allElements.items;
+        return record;
+    }
+
+    static inline DemoLevelFixture* s_level = nullptr;
+};
+
+template <class T> bool Own(T& t, VXFile& file)
+{
+    return t.T::Serialize(file);
+}
+
+} // namespace
+
+TEST_F(CharacterRoundTrip, OrdersNoisesAndSilhouettes)
+{
+    Record<TFOrder> order = Make<TFOrder>([] { return new TFOrder(); });
+    order.serialize = [](TFOrder& o, VXFile& file) { return o.Serialize(file, &OrderHolder()); };
+    saved_members::ExpectRoundTrip(order);
+    saved_members::ExpectRoundTrip(Make<TFNoiseRecord>([] { return new TFNoiseRecord(); }));
+    saved_members::ExpectRoundTrip(Make<TFTimedSilhouette>([] { return new TFTimedSilhouette(); }));
+}
+
+TEST_F(CharacterRoundTrip, StatusesAndGangMembers)
+{
+    Record<TFHumanStatus> human = Make<TFHumanStatus>([] { return new TFHumanStatus(); });
+    human.serialize = Own<TFHumanStatus>;
+    saved_members::ExpectRoundTrip(human);
+    Record<TFPCStatus> pc = Make<TFPCStatus>([] { return new TFPCStatus(); });
+    pc.serialize = Own<TFPCStatus>;
+    saved_members::ExpectRoundTrip(pc);
+    saved_members::ExpectRoundTrip(
+        Make<TFGangMember>([] { return new TFGangMember(Tables().GetCharacters().front(), false); }));
+}
+
+TEST_F(CharacterRoundTrip, Weapons)
+{
+    saved_members::ExpectRoundTrip(Make<TFSword>([] { return new TFSword(Tables().GetWeapons().front()); }));
+    saved_members::ExpectRoundTrip(Make<TFBow>([] { return new TFBow(Tables().GetShootWeapons().front()); }));
+    saved_members::ExpectRoundTrip(Make<TFHeldWeapon<TFSword>>([] { return new TFHeldWeapon<TFSword>(); }));
+}
