@@ -32,7 +32,8 @@ template <class P> P* OtherRow(const std::vector<P*>& table, const P* current)
 }
 
 // A member that points at a table's row, compared by the row.
-template <class T, class Get, class Table> saved_members::Member<T> Row(std::string name, Get get, Table table)
+template <class T, class Get, class Table>
+saved_members::Member<T> Row(std::string name, Get get, Table table)
 {
     saved_members::Member<T> member = saved_members::Compared<T>(std::move(name), get);
     member.vary = [get, table](T& t, Context&) { get(t) = OtherRow(table(), get(t)); };
@@ -137,8 +138,9 @@ template <> struct TFSavedMembersProbe<TFGangMember>
     static std::vector<saved_members::Member<TFGangMember>> Members()
     {
         return {
-            Row<TFGangMember>("profile", [](TFGangMember& m) -> auto& { return m.profile; },
-                              [] { return Tables().GetCharacters(); }),
+            Row<TFGangMember>(
+                "profile", [](TFGangMember & m) -> auto& { return m.profile; },
+                [] { return Tables().GetCharacters(); }),
             TF_SAVED_FIXED(TFGangMember, placed, u8(1)),
         };
     }
@@ -149,8 +151,9 @@ template <> struct TFSavedMembersProbe<TFSword>
     static constexpr const char* kListed = "TFSword";
     static std::vector<saved_members::Member<TFSword>> Members()
     {
-        return {Row<TFSword>("m_profile", [](TFSword& s) -> auto& { return s.m_profile; },
-                             [] { return Tables().GetWeapons(); })};
+        return {Row<TFSword>(
+            "m_profile", [](TFSword & s) -> auto& { return s.m_profile; },
+            [] { return Tables().GetWeapons(); })};
     }
 };
 
@@ -159,8 +162,9 @@ template <> struct TFSavedMembersProbe<TFBow>
     static constexpr const char* kListed = "TFBow";
     static std::vector<saved_members::Member<TFBow>> Members()
     {
-        return {Row<TFBow>("m_profile", [](TFBow& b) -> auto& { return b.m_profile; },
-                           [] { return Tables().GetShootWeapons(); })};
+        return {Row<TFBow>(
+            "m_profile", [](TFBow & b) -> auto& { return b.m_profile; },
+            [] { return Tables().GetShootWeapons(); })};
     }
 };
 
@@ -184,7 +188,8 @@ template <> struct TFSavedMembersProbe<TFHeldWeapon<TFSword>>
                 const TFSword* sb = b.m_weapon;
                 if (!sa || !sb)
                     return sa == sb ? std::string() : std::string("a weapon against none");
-                return sa->m_profile == sb->m_profile ? std::string() : std::string("weapons of other profiles");
+                return sa->m_profile == sb->m_profile ? std::string()
+                                                      : std::string("weapons of other profiles");
             })};
     }
 };
