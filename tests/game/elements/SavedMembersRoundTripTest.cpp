@@ -8,6 +8,7 @@
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFElementActorSoldier.h"
+#include "game/characters/TFOrder.h"
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementCoin.h"
 #include "game/elements/TFElementFXMasked.h"
@@ -17,6 +18,9 @@
 #include "game/elements/TFElementTarget.h"
 #include "game/elements/TFElementWasp.h"
 #include "game/elements/TFElementWaspNest.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/world/TFPatch.h"
 
 using saved_members::Context;
@@ -292,6 +296,83 @@ template <> struct TFSavedMembersProbe<TFElementWasp>
     }
 };
 
+// Two elements running in the level's sequences, the first with an order, for an actor's
+// references to name.
+struct ActorLinks
+{
+    TFSequenceElement* running = nullptr;
+    TFSequenceElement* idle = nullptr;
+};
+inline ActorLinks& Links()
+{
+    static ActorLinks links;
+    return links;
+}
+
+template <> struct TFSavedMembersProbe<TFElementActor>
+{
+    static constexpr const char* kListed = "TFElementActor";
+    static void GiveOrder(TFSequenceElement& element) { element.orders.push_back(new TFOrder()); }
+    static TFOrder* FirstOrder(TFSequenceElement& element) { return element.orders.front(); }
+    static std::vector<saved_members::Member<TFElementActor>> Members()
+    {
+        using A = TFElementActor;
+        TFFastFindGrid& grid = TFEngine::GetInstance()->grid;
+        TFElement* someone = TFEngine::GetInstance()->pcs[0];
+        return {
+            TF_SAVED_FIELD(A, reportedOrderCode),
+            TF_SAVED_FIXED(A, freezeFlag, u8(1)),
+            TF_SAVED_FIELD(A, lastOrderSerial),
+            TF_SAVED_FIXED(A, inDoorway, u8(1)),
+            TF_SAVED_FIELD(A, stateByteC),
+            TF_SAVED_FIXED(A, auxElement, someone),
+            TF_SAVED_FIXED(A, groundArea, grid.GetSector(1)),
+            TF_SAVED_FIELD(A, groundHeight),
+            TF_SAVED_FIELD(A, groundHeightPoint),
+            TF_SAVED_FIXED(A, currentElement, Links().running),
+            TF_SAVED_FIXED(A, currentOrder, FirstOrder(*Links().running)),
+            TF_SAVED_FIXED(A, idleElement, Links().idle),
+            TF_SAVED_FIXED(A, elementJustStarted, u8(1)),
+            TF_SAVED_FIXED(A, orderStatus, u32(OrderAdvance)),
+            TF_SAVED_FIELD(A, actionState),
+            TF_SAVED_FIXED(A, newOrder, u8(0)),
+            TF_SAVED_FIXED(A, held, u8(1)),
+            TF_SAVED_FIELD(A, waitCounter),
+            TF_SAVED_FIXED(A, pursuitTarget, someone),
+            TF_SAVED_FIELD(A, targetPoint),
+            Custom<A>(
+                "pendingSequence",
+                [](A& a, Context&)
+                {
+                    a.pendingSequence = std::make_unique<TFSequence>();
+                    u16 level = 1;
+                    a.pendingSequence->Add(new TFSequenceElementGeneric(1, 44, nullptr), level);
+                },
+                [](const A& a, const A& b)
+                {
+                    if (!a.pendingSequence || !b.pendingSequence)
+                        return a.pendingSequence == b.pendingSequence ? std::string()
+                                                                      : std::string("one against none");
+                    return a.pendingSequence->elements.size() == b.pendingSequence->elements.size()
+                               ? std::string()
+                               : std::string("sequences of other lengths");
+                }),
+            TF_SAVED_FIELD(A, arrivalDistance),
+            TF_SAVED_FIELD(A, stateByteD),
+            TF_SAVED_FIXED(A, moveToPoint, u8(1)),
+            TF_SAVED_FIXED(A, moveSector, grid.GetSector(2)),
+            TF_SAVED_FIELD(A, moveLayer),
+            TF_SAVED_FIELD(A, stateByteE),
+            TF_SAVED_FIELD(A, stateByteF),
+            TF_SAVED_FIXED(A, linkedElement, someone),
+            TF_SAVED_FIELD(A, auxPoint),
+            TF_SAVED_FIELD(A, pathPoints),
+            TF_SAVED_FIXED(A, passageSide, u8(1)),
+            TF_SAVED_FIXED(A, doorSide, u8(1)),
+        };
+    }
+};
+
 namespace
 {
 
@@ -323,9 +404,16 @@ protected:
             file(new TFElementCoin(nullptr));
         file(new TFElementFX());
         file(new TFElementFX());
+        TFSequenceManager& manager = *TFSequenceManager::GetInstance();
+        Links().running = new TFSequenceElementGeneric(1, 44, nullptr);
+        TFSavedMembersProbe<TFElementActor>::GiveOrder(*Links().running);
+        Links().idle = new TFSequenceElementGeneric(1, 45, nullptr);
+        manager.LaunchElement(Links().running);
+        manager.LaunchElement(Links().idle);
     }
     static void TearDownTestSuite()
     {
+        Links() = {};
         delete s_level;
         s_level = nullptr;
     }
@@ -411,4 +499,14 @@ TEST_F(ElementRoundTrip, Projectiles)
     Record<TFElementWasp> wasp = Make<TFElementWasp>([] { return new TFElementWasp(); });
     wasp.serialize = Own<TFElementWasp>;
     saved_members::ExpectRoundTrip(wasp);
+}
+
+// An actor's record: its references to sequence elements and orders are resolved by the level's
+// manager, as a load resolves them.
+TEST_F(ElementRoundTrip, Actor)
+{
+    Record<TFElementActor> actor = Make<TFElementActor>([] { return new TFElementActor(ElementActor); });
+    actor.serialize = Own<TFElementActor>;
+    actor.resolve = [](TFElementActor&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
+    saved_members::ExpectRoundTrip(actor);
 }

@@ -34,7 +34,8 @@ LinkTargets& Links()
     return links;
 }
 
-template <class T, class Get> saved_members::Member<T> Pointer(std::string name, Get get, std::function<void(T&)> vary)
+template <class T, class Get>
+saved_members::Member<T> Pointer(std::string name, Get get, std::function<void(T&)> vary)
 {
     saved_members::Member<T> member = saved_members::Compared<T>(std::move(name), get);
     member.vary = [vary](T& t, Context&) { vary(t); };
@@ -114,8 +115,8 @@ template <> struct TFSavedMembersProbe<TFSequenceElementGeneric>
             [](const G& a, const G& b)
             {
                 bool same = a.parameters.size() == b.parameters.size();
-                for (auto ia = a.parameters.begin(), ib = b.parameters.begin(); same && ia != a.parameters.end();
-                     ++ia, ++ib)
+                for (auto ia = a.parameters.begin(), ib = b.parameters.begin();
+                     same && ia != a.parameters.end(); ++ia, ++ib)
                     same = ia->first == ib->first && ia->second.pointer == ib->second.pointer &&
                            std::equal(std::begin(ia->second.words), std::end(ia->second.words),
                                       std::begin(ib->second.words));
@@ -146,8 +147,9 @@ template <> struct TFSavedMembersProbe<TFSequenceElementDamage>
             TF_SAVED_FIELD(D, amount),
             TF_SAVED_FIELD(D, secondAmount),
             TF_SAVED_FIELD(D, flag),
-            Pointer<D>("sword", [](D& d) -> auto& { return d.sword; },
-                       [](D& d) { d.sword = TFProfileManager::GetInstance()->GetWeapons().back(); }),
+            Pointer<D>(
+                "sword", [](D & d) -> auto& { return d.sword; },
+                [](D& d) { d.sword = TFProfileManager::GetInstance()->GetWeapons().back(); }),
             TF_SAVED_FIELD(D, damageKind),
             TF_SAVED_FIELD(D, projectile),
         };
@@ -174,14 +176,17 @@ template <> struct TFSavedMembersProbe<TFSequenceElementMovement>
                 [](const M& a, const M& b)
                 {
                     if (!a.heldSequence || !b.heldSequence)
-                        return a.heldSequence == b.heldSequence ? std::string() : std::string("held against none");
+                        return a.heldSequence == b.heldSequence ? std::string()
+                                                                : std::string("held against none");
                     return ElementsDiffer(a.heldSequence->elements, b.heldSequence->elements);
                 }),
             TF_SAVED_FIELD(M, destination),
             TF_SAVED_FIELD(M, destinationLayer),
-            TF_SAVED_FIXED(M, destinationSector, grid.GetSector(static_cast<u16>(grid.GetSectorSlotCount() - 1))),
+            TF_SAVED_FIXED(M, destinationSector,
+                           grid.GetSector(static_cast<u16>(grid.GetSectorSlotCount() - 1))),
             TF_SAVED_FIXED(M, passage, grid.GetDoors().empty() ? nullptr : grid.GetDoors().back()),
-            TF_SAVED_FIXED(M, destinationBox, grid.GetLayer(0)->lines.count ? grid.GetLayer(0)->lines.items[0] : nullptr),
+            TF_SAVED_FIXED(M, destinationBox,
+                           grid.GetLayer(0)->lines.count ? grid.GetLayer(0)->lines.items[0] : nullptr),
             TF_SAVED_FIELD(M, approachElement),
             TF_SAVED_FIELD(M, flags),
             TF_SAVED_FIELD(M, stopDistance),
@@ -208,7 +213,8 @@ template <> struct TFSavedMembersProbe<TFSequence>
                     s.Add(new TFSequenceElementTarget(1, 45, nullptr, nullptr), level);
                     s.Add(new TFSequenceElementGeneric(2, 46, nullptr), level);
                 },
-                [](const TFSequence& a, const TFSequence& b) { return ElementsDiffer(a.elements, b.elements); }),
+                [](const TFSequence& a, const TFSequence& b)
+                { return ElementsDiffer(a.elements, b.elements); }),
             TF_SAVED_FIXED(TFSequence, nextIndex, u16(2)),
             TF_SAVED_FIXED(TFSequence, currentLevel, u16(1)),
             TF_SAVED_FIXED(TFSequence, levelRemaining, u16(2)),
@@ -267,10 +273,14 @@ protected:
 TEST_F(SequenceRoundTrip, Elements)
 {
     saved_members::ExpectRoundTrip(Make<TFSequenceElement>([] { return new TFSequenceElementGeneric(); }));
-    saved_members::ExpectRoundTrip(Make<TFSequenceElementGeneric>([] { return new TFSequenceElementGeneric(); }));
-    saved_members::ExpectRoundTrip(Make<TFSequenceElementTarget>([] { return new TFSequenceElementTarget(); }));
-    saved_members::ExpectRoundTrip(Make<TFSequenceElementDamage>([] { return new TFSequenceElementDamage(); }));
-    saved_members::ExpectRoundTrip(Make<TFSequenceElementMovement>([] { return new TFSequenceElementMovement(); }));
+    saved_members::ExpectRoundTrip(
+        Make<TFSequenceElementGeneric>([] { return new TFSequenceElementGeneric(); }));
+    saved_members::ExpectRoundTrip(
+        Make<TFSequenceElementTarget>([] { return new TFSequenceElementTarget(); }));
+    saved_members::ExpectRoundTrip(
+        Make<TFSequenceElementDamage>([] { return new TFSequenceElementDamage(); }));
+    saved_members::ExpectRoundTrip(
+        Make<TFSequenceElementMovement>([] { return new TFSequenceElementMovement(); }));
 }
 
 // A sequence read outside the manager: its elements without their links.
@@ -315,7 +325,8 @@ template <> struct TFSavedMembersProbe<TFSequenceManager>
                 }),
             Custom<S>(
                 "pendingElements",
-                [](S& s, Context&) { s.pendingElements.push_back(s.runningSequences.back()->elements.front()); },
+                [](S& s, Context&)
+                { s.pendingElements.push_back(s.runningSequences.back()->elements.front()); },
                 [ids](const S& a, const S& b)
                 {
                     return ids(a.pendingElements) == ids(b.pendingElements)
