@@ -7,13 +7,18 @@
 
 #include "game/campaign/TFProfileManager.h"
 #include "game/characters/TFBow.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFHeldWeapon.h"
+#include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFNoiseRecord.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
 #include "game/characters/TFTimedSilhouette.h"
 #include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFFastFindGrid.h"
 
 using saved_members::Context;
 using saved_members::Custom;
@@ -194,6 +199,77 @@ template <> struct TFSavedMembersProbe<TFHeldWeapon<TFSword>>
     }
 };
 
+// A sub-record's one member, varied and compared: the class's own round trip holds the rest.
+template <class T, class Get> saved_members::Member<T> Part(std::string name, Get get)
+{
+    return saved_members::Field<T>(std::move(name), get);
+}
+
+template <> struct TFSavedMembersProbe<TFElementActorHuman>
+{
+    static constexpr const char* kListed = "TFElementActorHuman";
+    static TFSequenceElement*& Waiting()
+    {
+        static TFSequenceElement* element = nullptr;
+        return element;
+    }
+    static std::vector<saved_members::Member<TFElementActorHuman>> Members()
+    {
+        using H = TFElementActorHuman;
+        TFEngine& engine = *TFEngine::GetInstance();
+        auto* other = static_cast<H*>(engine.soldiers[0]);
+        return {
+            TF_SAVED_FIXED(H, pendingElements, std::vector<TFSequenceElement*>{Waiting()}),
+            TF_SAVED_FIELD(H, knockOutLevel),
+            TF_SAVED_FIELD(H, regenerationCountdown),
+            TF_SAVED_FIELD(H, fatigue),
+            TF_SAVED_FIXED(H, knockedOut, u8(1)),
+            Part<H>(
+                "noise", [](H & h) -> auto& { return h.noise.radius; }),
+            TF_SAVED_FIXED(H, strikeCandidates, std::vector<H*>{other}),
+            TF_SAVED_FIELD(H, sweepAngles),
+            TF_SAVED_FIELD(H, netCount),
+            TF_SAVED_FIELD(H, flagBytes),
+            TF_SAVED_FIELD(H, choiceWeights),
+            TF_SAVED_FIXED(H, carrier, other),
+            Custom<H>(
+                "links",
+                [other](H& h, Context&) {
+                    h.links.push_back({other, nullptr});
+                },
+                [](const H& a, const H& b)
+                {
+                    bool same = a.links.size() == b.links.size();
+                    for (size_t i = 0; same && i < a.links.size(); ++i)
+                        same = a.links[i].opponent == b.links[i].opponent &&
+                               a.links[i].jumpLine == b.links[i].jumpLine;
+                    return same ? std::string()
+                                : std::to_string(a.links.size()) + " links against " +
+                                      std::to_string(b.links.size());
+                }),
+            TF_SAVED_FIELD(H, initiative),
+            TF_SAVED_FIELD(H, justGained),
+            TF_SAVED_FIELD(H, share),
+            TF_SAVED_FIELD(H, followUpCode),
+            TF_SAVED_FIXED(H, followUpTarget, other),
+            saved_members::Fixed<H>(
+                "sightObstacle", [](H & h) -> auto& { return h.sightObstacle.box3D.minX; }, 12.5f),
+            Part<H>(
+                "obstacleLine", [](H & h) -> auto& { return h.obstacleLine.outer; }),
+            TF_SAVED_FIXED(H, piled, u8(1)),
+            Part<H>(
+                "silhouette", [](H & h) -> auto& { return h.silhouette.alpha; }),
+            TF_SAVED_FIELD(H, savedByte),
+            TF_SAVED_FIELD(H, lockStepCounter),
+            TF_SAVED_FIELD(H, savedWord),
+            TF_SAVED_FIXED(H, invulnerable, u8(1)),
+            TF_SAVED_FIXED(H, stateMachineFlag, u8(1)),
+            TF_SAVED_FIXED(H, gridReference, engine.grid.GetSector(1)),
+            TF_SAVED_FIXED(H, m_fallStep, VXGeoVector3D(1.5f, -2.0f, 0.5f)),
+        };
+    }
+};
+
 namespace
 {
 
@@ -210,6 +286,10 @@ protected:
         hero.direction = 4;
         hero.character = 1;
         s_level->LoadContents({.pcs = {hero}, .soldiers = {demo_level::Soldiers()[0]}});
+        // A shot waiting in the level's sequences, for a human's waiting list to name.
+        auto* waiting = new TFSequenceElementGeneric(1, 44, nullptr);
+        TFSequenceManager::GetInstance()->LaunchElement(waiting);
+        TFSavedMembersProbe<TFElementActorHuman>::Waiting() = waiting;
     }
     static void TearDownTestSuite()
     {
@@ -261,4 +341,14 @@ TEST_F(CharacterRoundTrip, Weapons)
     saved_members::ExpectRoundTrip(Make<TFSword>([] { return new TFSword(Tables().GetWeapons().front()); }));
     saved_members::ExpectRoundTrip(Make<TFBow>([] { return new TFBow(Tables().GetShootWeapons().front()); }));
     saved_members::ExpectRoundTrip(Make<TFHeldWeapon<TFSword>>([] { return new TFHeldWeapon<TFSword>(); }));
+}
+
+// A human's record: the actor's record inside it, its waiting shots resolved by the level's
+// manager as a load resolves them.
+TEST_F(CharacterRoundTrip, Human)
+{
+    Record<TFElementActorHuman> human = Make<TFElementActorHuman>([] { return new TFElementActorSoldier(); });
+    human.serialize = Own<TFElementActorHuman>;
+    human.resolve = [](TFElementActorHuman&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
+    saved_members::ExpectRoundTrip(human);
 }
