@@ -270,6 +270,71 @@ template <> struct TFSavedMembersProbe<TFElementActorHuman>
     }
 };
 
+
+template <> struct TFSavedMembersProbe<TFElementActorNPC>
+{
+    static constexpr const char* kListed = "TFElementActorNPC";
+    static std::vector<saved_members::Member<TFElementActorNPC>> Members()
+    {
+        using N = TFElementActorNPC;
+        TFElement* someone = TFEngine::GetInstance()->pcs[0];
+        return {
+            TF_SAVED_FIXED(N, health, i16(60)),
+            TF_SAVED_FIELD(N, arrows),
+            TF_SAVED_FIELD(N, reservedWords),
+            TF_SAVED_FIXED(N, announceBody, u8(1)),
+            TF_SAVED_FIELD(N, money),
+            TF_SAVED_FIXED(N, waspAttack, u8(1)),
+            TF_SAVED_FIELD(N, ambientNoise),
+            TF_SAVED_FIELD(N, ambientNoiseTick),
+            TF_SAVED_FIXED(N, scroll, someone),
+            TF_SAVED_FIELD(N, awareness),
+            TF_SAVED_FIXED(N, robbed, u8(1)),
+            TF_SAVED_FIXED(N, unmasked, u8(1)),
+            // Its block's own fields: here how far the cone sweeps, and what it looks at.
+            Custom<N>(
+                "viewCone",
+                [someone](N& n, Context&)
+                {
+                    n.viewCone.sweepLimit = 0.6f;
+                    n.viewCone.lookTarget = someone;
+                },
+                [](const N& a, const N& b)
+                {
+                    return a.viewCone.sweepLimit == b.viewCone.sweepLimit && a.viewCone.lookTarget == b.viewCone.lookTarget
+                               ? std::string()
+                               : std::string("another cone");
+                }),
+            Custom<N>(
+                "detectionLists",
+                [someone](N& n, Context&)
+                {
+                    TFDetectable seen;
+                    seen.element.Set(someone);
+                    seen.list = 2;
+                    seen.visible = 1;
+                    seen.score = 3.5f;
+                    n.detectionLists[2].push_back(seen);
+                },
+                [](const N& a, const N& b)
+                {
+                    for (u32 list = 0; list < 6; ++list)
+                    {
+                        const auto &la = a.detectionLists[list], &lb = b.detectionLists[list];
+                        bool same = la.size() == lb.size();
+                        for (size_t i = 0; same && i < la.size(); ++i)
+                            same = la[i].element == lb[i].element && la[i].list == lb[i].list &&
+                                   la[i].visible == lb[i].visible && la[i].score == lb[i].score;
+                        if (!same)
+                            return "list " + std::to_string(list) + ": " + std::to_string(la.size()) + " against " +
+                                   std::to_string(lb.size());
+                    }
+                    return std::string();
+                }),
+        };
+    }
+};
+
 namespace
 {
 
@@ -351,4 +416,13 @@ TEST_F(CharacterRoundTrip, Human)
     human.serialize = Own<TFElementActorHuman>;
     human.resolve = [](TFElementActorHuman&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
     saved_members::ExpectRoundTrip(human);
+}
+
+// An NPC's record, a soldier's mind after it.
+TEST_F(CharacterRoundTrip, NPC)
+{
+    Record<TFElementActorNPC> npc = Make<TFElementActorNPC>([] { return new TFElementActorSoldier(); });
+    npc.serialize = Own<TFElementActorNPC>;
+    npc.resolve = [](TFElementActorNPC&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
+    saved_members::ExpectRoundTrip(npc);
 }
