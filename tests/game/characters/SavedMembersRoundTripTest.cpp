@@ -7,6 +7,7 @@
 
 #include "game/campaign/TFProfileManager.h"
 #include "game/characters/TFBow.h"
+#include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFGangMember.h"
@@ -270,7 +271,6 @@ template <> struct TFSavedMembersProbe<TFElementActorHuman>
     }
 };
 
-
 template <> struct TFSavedMembersProbe<TFElementActorNPC>
 {
     static constexpr const char* kListed = "TFElementActorNPC";
@@ -301,7 +301,8 @@ template <> struct TFSavedMembersProbe<TFElementActorNPC>
                 },
                 [](const N& a, const N& b)
                 {
-                    return a.viewCone.sweepLimit == b.viewCone.sweepLimit && a.viewCone.lookTarget == b.viewCone.lookTarget
+                    return a.viewCone.sweepLimit == b.viewCone.sweepLimit &&
+                                   a.viewCone.lookTarget == b.viewCone.lookTarget
                                ? std::string()
                                : std::string("another cone");
                 }),
@@ -326,12 +327,38 @@ template <> struct TFSavedMembersProbe<TFElementActorNPC>
                             same = la[i].element == lb[i].element && la[i].list == lb[i].list &&
                                    la[i].visible == lb[i].visible && la[i].score == lb[i].score;
                         if (!same)
-                            return "list " + std::to_string(list) + ": " + std::to_string(la.size()) + " against " +
-                                   std::to_string(lb.size());
+                            return "list " + std::to_string(list) + ": " + std::to_string(la.size()) +
+                                   " against " + std::to_string(lb.size());
                     }
                     return std::string();
                 }),
         };
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFElementActorSoldier>
+{
+    static constexpr const char* kListed = "TFElementActorSoldier";
+    static std::vector<saved_members::Member<TFElementActorSoldier>> Members()
+    {
+        using S = TFElementActorSoldier;
+        return {
+            TF_SAVED_FIELD(S, company),
+            TF_SAVED_FIELD(S, firstPartner),
+            TF_SAVED_FIELD(S, secondPartner),
+            TF_SAVED_FIXED(S, alertStance, u8(1)),
+            TF_SAVED_FIXED(S, combatTrainer, u8(1)),
+            TF_SAVED_FIELD(S, appleHitTime),
+        };
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFElementActorCivilian>
+{
+    static constexpr const char* kListed = "TFElementActorCivilian";
+    static std::vector<saved_members::Member<TFElementActorCivilian>> Members()
+    {
+        return {TF_SAVED_FIXED(TFElementActorCivilian, nextHintList, 4u)};
     }
 };
 
@@ -425,4 +452,17 @@ TEST_F(CharacterRoundTrip, NPC)
     npc.serialize = Own<TFElementActorNPC>;
     npc.resolve = [](TFElementActorNPC&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
     saved_members::ExpectRoundTrip(npc);
+}
+
+// A soldier's and a civilian's records: each kind's own fields after the NPC's.
+TEST_F(CharacterRoundTrip, SoldierAndCivilian)
+{
+    Record<TFElementActorSoldier> soldier =
+        Make<TFElementActorSoldier>([] { return new TFElementActorSoldier(); });
+    soldier.resolve = [](TFElementActorSoldier&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
+    saved_members::ExpectRoundTrip(soldier);
+    Record<TFElementActorCivilian> civilian =
+        Make<TFElementActorCivilian>([] { return new TFElementActorCivilian(); });
+    civilian.resolve = [](TFElementActorCivilian&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
+    saved_members::ExpectRoundTrip(civilian);
 }
