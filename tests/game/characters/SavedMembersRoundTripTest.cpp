@@ -5,10 +5,12 @@
 #include "game/campaign/support/SavedMembersRoundTrip.h"
 #include "game/engine/DemoLevelFixture.h"
 
+#include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFHeldWeapon.h"
@@ -17,6 +19,7 @@
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
 #include "game/characters/TFTimedSilhouette.h"
+#include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFFastFindGrid.h"
@@ -362,6 +365,134 @@ template <> struct TFSavedMembersProbe<TFElementActorCivilian>
     }
 };
 
+template <> struct TFSavedMembersProbe<TFElementActorPC>
+{
+    static constexpr const char* kListed = "TFElementActorPC";
+    static std::vector<saved_members::Member<TFElementActorPC>> Members()
+    {
+        using P = TFElementActorPC;
+        TFElement* someone = TFEngine::GetInstance()->soldiers[0];
+        // Another member of the roster than the one the fresh PC stands for.
+        auto otherMember = [](const P& p)
+        {
+            for (i32 i = 0; TFGangMember* m = TFCampaign::GetInstance()->GetRosterMember(i); ++i)
+                if (m != p.gangMember)
+                    return m;
+            return static_cast<TFGangMember*>(nullptr);
+        };
+        auto same = [](bool equal, const char* what) { return equal ? std::string() : std::string(what); };
+        return {
+            Custom<P>(
+                "recentRemarks",
+                [](P& p, Context&) {
+                    p.recentRemarks = {{7, 30}, {12, 4}};
+                },
+                [same](const P& a, const P& b)
+                {
+                    bool equal = a.recentRemarks.size() == b.recentRemarks.size();
+                    for (size_t i = 0; equal && i < a.recentRemarks.size(); ++i)
+                        equal = a.recentRemarks[i].remark == b.recentRemarks[i].remark &&
+                                a.recentRemarks[i].countdown == b.recentRemarks[i].countdown;
+                    return same(equal, "other remarks");
+                }),
+            TF_SAVED_FIXED(P, selectable, u8(0)),
+            TF_SAVED_FIELD(P, startSlot),
+            TF_SAVED_FIELD(P, dropPoint),
+            TF_SAVED_FIXED(P, dropPile, someone),
+            TF_SAVED_FIELD(P, mergeByte),
+            TF_SAVED_FIELD(P, dropFacing),
+            // The hero aiming with every button locked: the armed action stays armed.
+            TF_SAVED_FIXED(P, selectedAction, 1u),
+            TF_SAVED_FIXED(P, pendingAction, 2u),
+            Custom<P>(
+                "actionDisabled", [](P& p, Context&) { p.actionDisabled[1] = 1; },
+                [same](const P& a, const P& b) {
+                    return same(std::equal(a.actionDisabled, a.actionDisabled + 3, b.actionDisabled),
+                                "other disabled");
+                }),
+            Custom<P>(
+                "actionLocked", [](P& p, Context&) { p.actionLocked[0] = p.actionLocked[2] = 1; },
+                [same](const P& a, const P& b) {
+                    return same(std::equal(a.actionLocked, a.actionLocked + 3, b.actionLocked),
+                                "other locks");
+                }),
+            Custom<P>(
+                "slots",
+                [someone](P& p, Context&)
+                {
+                    TFActionSlot& slot = p.slots[0];
+                    slot.word = 5;
+                    slot.kind = 1;
+                    slot.markId = 3;
+                    slot.useMode = 2;
+                    slot.element = someone;
+                    slot.first = std::make_unique<TFSequence>();
+                    u16 level = 1;
+                    slot.first->Add(new TFSequenceElementGeneric(1, 44, nullptr), level);
+                },
+                [same](const P& a, const P& b)
+                {
+                    bool equal = true;
+                    for (u32 i = 0; i < P::kSlotCount; ++i)
+                    {
+                        const TFActionSlot &sa = a.slots[i], &sb = b.slots[i];
+                        equal = equal && sa.word == sb.word && sa.kind == sb.kind && sa.markId == sb.markId &&
+                                sa.useMode == sb.useMode && sa.element == sb.element &&
+                                (sa.first == nullptr) == (sb.first == nullptr) &&
+                                (sa.second == nullptr) == (sb.second == nullptr);
+                    }
+                    return same(equal, "other slots");
+                }),
+            TF_SAVED_FIELD(P, displayBytes),
+            TF_SAVED_FIXED(P, afterimageCount, u16(5)),
+            TF_SAVED_FIXED(P, afterimageLength, u16(20)),
+            TF_SAVED_FIELD(P, afterimagePoint),
+            TF_SAVED_FIXED(P, frozen, u8(1)),
+            TF_SAVED_FIXED(P, heldActor, someone),
+            TF_SAVED_FIELD(P, heldActorState),
+            TF_SAVED_FIELD(P, partnerPoint),
+            TF_SAVED_FIXED(P, partner, someone),
+            TF_SAVED_FIXED(P, helpedBy, someone),
+            TF_SAVED_FIXED(P, captor, someone),
+            TF_SAVED_FIELD(P, tickTimer),
+            TF_SAVED_FIXED(P, zone, 3u),
+            TF_SAVED_FIXED(P, pcInvulnerable, u8(1)),
+            Custom<P>(
+                "gangMember",
+                [otherMember](P& p, Context&)
+                {
+                    TFGangMember* m = otherMember(p);
+                    if (!m)
+                        return;
+                    p.gangMember = m;
+                    p.pcStatus = m;
+                    p.profile = m->profile;
+                    p.status = m;
+                },
+                [same](const P& a, const P& b)
+                { return same(a.gangMember == b.gangMember, "another member"); }),
+            Custom<P>(
+                "pcStatus", [](P& p, Context&) { p.pcStatus->m_knockedOut = 1; },
+                [same](const P& a, const P& b) { return same(a.pcStatus == b.pcStatus, "another status"); }),
+            saved_members::Unprobed<P>("portrait", "a portrait of the party bar, which this level has not"),
+            TF_SAVED_FIXED(P, selectionFlashStarted, u8(1)),
+            Custom<P>(
+                "spareByte",
+                [](P& p, Context&)
+                {
+                    p.spareByte = 1;
+                    p.scriptInvisible = 1;
+                },
+                [same](const P& a, const P& b)
+                { return same(a.spareByte == b.spareByte, "another spare byte"); }),
+            saved_members::Unprobed<P>("portraitInBar",
+                                       "a portrait of the party bar, which this level has not"),
+            TF_SAVED_FIXED(P, m_finishedVictim, someone),
+            TF_SAVED_FIXED(P, m_finishingVictim, someone),
+        };
+    }
+};
+
 namespace
 {
 
@@ -382,6 +513,8 @@ protected:
         auto* waiting = new TFSequenceElementGeneric(1, 44, nullptr);
         TFSequenceManager::GetInstance()->LaunchElement(waiting);
         TFSavedMembersProbe<TFElementActorHuman>::Waiting() = waiting;
+        // A second member of the roster, for a PC to stand for another.
+        TFCampaign::GetInstance()->AddToRoster(new TFGangMember(Tables().GetCharacters().back(), false));
     }
     static void TearDownTestSuite()
     {
@@ -465,4 +598,13 @@ TEST_F(CharacterRoundTrip, SoldierAndCivilian)
         Make<TFElementActorCivilian>([] { return new TFElementActorCivilian(); });
     civilian.resolve = [](TFElementActorCivilian&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
     saved_members::ExpectRoundTrip(civilian);
+}
+
+// A PC's record: the gang member it stands for, its buttons and slots, the remarks it made.
+TEST_F(CharacterRoundTrip, PC)
+{
+    TFGangMember* member = static_cast<TFElementActorPC*>(s_level->engine->pcs[0])->gangMember;
+    Record<TFElementActorPC> pc = Make<TFElementActorPC>([member] { return new TFElementActorPC(member); });
+    pc.resolve = [](TFElementActorPC&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
+    saved_members::ExpectRoundTrip(pc);
 }

@@ -306,6 +306,14 @@ Member<T> Custom(std::string name, std::function<void(T&, Context&)> vary,
     saved_members::Fixed<Class>(                                                                             \
         #member, [](Class & object) -> auto& { return object.member; }, value)
 
+// A member the list marks saved that this round trip cannot give a value (it needs a part of the
+// game the test does not build): named, so that the list and the probe still agree, but neither
+// varied nor compared. The reason says what it needs.
+template <class T> Member<T> Unprobed(std::string name, std::string reason)
+{
+    return {std::move(name), nullptr, [reason](const T&, const T&) { return "unprobed: " + reason; }};
+}
+
 // How a class's record is written and read in the round trip.
 template <class T> struct Record
 {
@@ -371,11 +379,12 @@ template <class T> Outcome RoundTrip(const std::vector<Member<T>>& members, cons
     if (record.prepare)
         record.prepare(*varied);
     for (const Member<T>& m : members)
-        m.vary(*varied, context);
+        if (m.vary)
+            m.vary(*varied, context);
     if (record.settle)
         record.settle(*varied);
     for (const Member<T>& m : members)
-        if (m.differs(*varied, *fresh).empty())
+        if (m.vary && m.differs(*varied, *fresh).empty())
             outcome.unvaried.push_back(m.name);
 
     bool written = false;
@@ -397,7 +406,7 @@ template <class T> Outcome RoundTrip(const std::vector<Member<T>>& members, cons
     if (record.resolve)
         record.resolve(*loaded);
     for (const Member<T>& m : members)
-        if (const std::string d = m.differs(*varied, *loaded); !d.empty())
+        if (const std::string d = m.differs(*varied, *loaded); m.vary && !d.empty())
             outcome.lost.push_back(m.name + ": " + d);
     if (record.sameBytes)
     {
