@@ -1,6 +1,5 @@
 #include "game/characters/TFOrder.h"
 
-#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFSaveFields.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFOrderCode.h"
@@ -55,17 +54,9 @@ bool TFOrder::Serialize(VXFile& file, TFSequenceElement* ownerElement)
                              !TFSaveFields::CheckFinite("order vector", vector.x) ||
                              !TFSaveFields::CheckFinite("order vector", vector.y)))
         return false;
-    // An order its actor has played through stays done: an element put back in the queue with it
-    // is finished, not played again. Older files lack the flag.
-    if (!file.IsReading() || file.GetVersion() >= ArchiveDropAndDoneFlags)
-    {
-        if (file.Serialize(&done, 1) != VXFILE_OK)
-            return Failed(file);
-        done = done ? 1 : 0;
-    }
-    else
-        done = 0;
     owner = ownerElement;
+    if (file.IsReading())
+        done = 0;
     return true;
 }
 

@@ -80,7 +80,6 @@ template <> struct TFSavedMembersProbe<TFOrder>
             TF_SAVED_FIXED(TFOrder, flag3, u8(1)),
             TF_SAVED_FIXED(TFOrder, flag4, u8(1)),
             TF_SAVED_FIXED(TFOrder, flag5, u8(1)),
-            TF_SAVED_FIXED(TFOrder, done, u8(1)),
             TF_SAVED_FIELD(TFOrder, target),
             TF_SAVED_FIXED(TFOrder, serial, 999999u),
             // The element whose record holds the order's: the reader hands it over.
