@@ -908,7 +908,7 @@ bool TFElementProjectile::Serialize(VXFile& file)
         return false;
     // A flight that ends over a drop vanishes at its end instead of landing; older files lack
     // the flag and land it.
-    if (!reading || file.GetVersion() >= ArchiveProjectileDropFlag)
+    if (file.GetVersion() >= ArchiveProjectileDropFlag)
     {
         u8 drop = dropped ? 1 : 0;
         if (file.Serialize(&drop, 1) != VXFILE_OK)
