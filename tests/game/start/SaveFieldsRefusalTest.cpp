@@ -272,9 +272,12 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
                  "elements: element serial: an element listed twice"},
                 {"a motion state of another element", patched(motion + 155, BytesOf(moving[0])),
                  "TFMotionState: motion state serial: a second motion state for one element"},
+                // The kind byte goes just before the element's own record.
+                {"a sequence element of a kind there is not", patched(first - 17, std::string(1, '\x7f')),
+                 "sequences: TFSequence elements kindTag: a sequence element kind there is not"},
                 {"a sequence element id changed to its neighbour's",
                  patched(second + 14, good.substr(first + 14, 4)),
-                 "sequences: sequence element id: an id given twice"},
+                 "sequences: TFSequenceElement id: an id given twice"},
                 {"an actor's sequence element owned by another",
                  patched(played + 29, BytesOf(otherActor->serial)),
                  "elements: current sequence element: a sequence element of another element"},
