@@ -413,18 +413,11 @@ bool TFElementActorCivilian::Serialize(VXFile& file)
         return false;
     if (!SerializeClassSignature(file, "TFElementActorCivilian"))
         return false;
-    u32 next = nextHintList;
-    if (!TFFieldArchive::Transfer(file, next))
-    {
-        TFSaveFields(file).Failed("civilian");
-        return false;
-    }
     // Past the tenth list there is nothing left to give: a larger value is a broken save.
-    if (next > kHintListCount)
-    {
-        TFSaveFields::Refuse("civilian", "hint list index past the ten lists");
+    u32 next = nextHintList;
+    if (!TFSaveFields(file).Range("TFElementActorCivilian nextHintList", next, 0u,
+                                  static_cast<u32>(kHintListCount)))
         return false;
-    }
     nextHintList = next;
     return true;
 }

@@ -20,27 +20,10 @@ namespace
 // Bytes a saved element reference takes at least: bounds the counts read from a file.
 constexpr u32 kReferenceBytes = 4;
 
-bool Refs(VXFile& file, TFElement*& element)
-{
-    return TFElement::SerializeElementPointer(file, element);
-}
-
-// True when count records of at least minBytes each can still lie in the file being read.
-bool CountFits(const VXFile& file, u32 count, u32 minBytes)
-{
-    if (!file.IsReading())
-        return true;
-    const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-    if (static_cast<u64>(count) * minBytes <= left)
-        return true;
-    TFSaveFields::Refuse("human", "a saved count runs past the record");
-    return false;
-}
-
-template <class Human> bool HumanRef(VXFile& file, Human*& human)
+template <class Human> bool HumanRef(VXFile& file, Human*& human, const char* field)
 {
     TFElement* element = human;
-    if (!Refs(file, element))
+    if (!TFElement::SerializeElementPointer(file, element, field))
         return false;
     if (file.IsReading())
         human = dynamic_cast<Human*>(element);
@@ -49,14 +32,11 @@ template <class Human> bool HumanRef(VXFile& file, Human*& human)
 
 // A reference that must name a human: a fighter's opponent, a strike's candidate. One that names
 // nothing or an element of another kind is damage, refused before a fight step would follow it.
-bool RequiredHumanRef(VXFile& file, TFElementActorHuman*& human, const char* what)
+bool RequiredHumanRef(VXFile& file, TFElementActorHuman*& human, const char* field)
 {
-    if (!HumanRef(file, human))
+    if (!HumanRef(file, human, field))
         return false;
-    if (!file.IsReading() || human)
-        return true;
-    TFSaveFields::Refuse("human", what);
-    return false;
+    return !file.IsReading() || human || TFSaveFields::Refuse(field, "names no human");
 }
 
 } // namespace
@@ -67,7 +47,7 @@ bool TFElementActorHuman::SerializeSector(VXFile& file, TFSector*& sector)
         return grid->SerializeSectorPointer(file, sector);
     u16 none = 65535;
     sector = file.IsReading() ? nullptr : sector;
-    return TFFieldArchive::Transfer(file, none);
+    return TFSaveFields(file).Plain("TFElementActorHuman sector", none);
 }
 
 bool TFElementActorHuman::SerializeLine(VXFile& file, TFLine*& line)
@@ -76,58 +56,75 @@ bool TFElementActorHuman::SerializeLine(VXFile& file, TFLine*& line)
         return grid->SerializeLayerObjectPointer(file, line);
     u16 none[2] = {65535, 65535};
     line = file.IsReading() ? nullptr : line;
-    return TFFieldArchive::Transfer(file, none);
+    return TFSaveFields(file).Plain("TFElementActorHuman line", none);
 }
 
 bool TFElementActorHuman::Serialize(VXFile& file)
 {
-    using TFFieldArchive::Transfer;
     const bool reading = file.IsReading();
     const u32 version = reading ? file.GetVersion() : 0xFFFFFFFFu;
     if (!SerializeClassSignature(file, "TFElementActorHuman"))
         return false;
-    if (version >= ArchiveHumanSecondFlag && !Transfer(file, flagBytes[1]))
+    TFSaveFields f(file);
+    if (version >= ArchiveHumanSecondFlag && !f.Flag("TFElementActorHuman flagBytes", flagBytes[1]))
         return false;
-    if (!Transfer(file, regenerationCountdown, knockedOut, fatigue, knockOutLevel, lockStepCounter, savedWord,
-                  invulnerable, stateMachineFlag, initiative, justGained, share, flagBytes[0]))
+    // The invulnerable byte is the startup options' as it stands; a share is a percentage.
+    if (!f.Plain("TFElementActorHuman regenerationCountdown", regenerationCountdown) ||
+        !f.Flag("TFElementActorHuman knockedOut", knockedOut) ||
+        !f.Plain("TFElementActorHuman fatigue", fatigue) ||
+        !f.Plain("TFElementActorHuman knockOutLevel", knockOutLevel) ||
+        !f.Plain("TFElementActorHuman lockStepCounter", lockStepCounter) ||
+        !f.Plain("TFElementActorHuman savedWord", savedWord) ||
+        !f.Plain("TFElementActorHuman invulnerable", invulnerable) ||
+        !f.Flag("TFElementActorHuman stateMachineFlag", stateMachineFlag) ||
+        !f.Flag("TFElementActorHuman initiative", initiative) ||
+        !f.Flag("TFElementActorHuman justGained", justGained) ||
+        !f.Range("TFElementActorHuman share", share, u16{0}, u16{100}) ||
+        !f.Plain("TFElementActorHuman flagBytes", flagBytes[0]))
         return false;
 
     u16 linkCount = static_cast<u16>(links.size());
-    if (!Transfer(file, linkCount) || !CountFits(file, linkCount, 2 * kReferenceBytes))
+    if (!f.Count("TFElementActorHuman links", linkCount, 2 * kReferenceBytes))
         return false;
     if (reading)
         links.assign(linkCount, TFFightLink());
     for (TFFightLink& link : links)
     {
         TFLine* line = link.jumpLine;
-        if (!RequiredHumanRef(file, link.opponent, "a fight link to no human") || !SerializeLine(file, line))
+        if (!RequiredHumanRef(file, link.opponent, "TFElementActorHuman links opponent") ||
+            !SerializeLine(file, line))
             return false;
         if (reading)
             link.jumpLine = dynamic_cast<TFJumpLine*>(line);
     }
 
-    if (!Transfer(file, savedByte) || !silhouette.Serialize(file) || !HumanRef(file, carrier) ||
-        !obstacleLine.Serialize(file) || !Transfer(file, piled) ||
-        !SerializeSector(file, gridReference) || !noise.Serialize(file))
+    if (!f.Plain("TFElementActorHuman savedByte", savedByte) || !silhouette.Serialize(file) ||
+        !HumanRef(file, carrier, "TFElementActorHuman carrier") || !obstacleLine.Serialize(file) ||
+        !f.Flag("TFElementActorHuman piled", piled) || !SerializeSector(file, gridReference) ||
+        !noise.Serialize(file))
         return false;
     if (!TFElementActor::Serialize(file) || !sightObstacle.Serialize(file))
         return false;
 
     u16 candidateCount = static_cast<u16>(strikeCandidates.size());
-    if (!Transfer(file, candidateCount) || !CountFits(file, candidateCount, kReferenceBytes))
+    if (!f.Count("TFElementActorHuman strikeCandidates", candidateCount, kReferenceBytes))
         return false;
     if (reading)
         strikeCandidates.assign(candidateCount, nullptr);
     for (TFElementActorHuman*& candidate : strikeCandidates)
-        if (!RequiredHumanRef(file, candidate, "a strike candidate that is no human"))
+        if (!RequiredHumanRef(file, candidate, "TFElementActorHuman strikeCandidates"))
             return false;
-    if (!Transfer(file, sweepAngles, netCount, choiceWeights))
+    for (float& angle : sweepAngles)
+        if (!f.Coordinate("TFElementActorHuman sweepAngles", angle))
+            return false;
+    if (!f.Plain("TFElementActorHuman netCount", netCount) ||
+        !f.Plain("TFElementActorHuman choiceWeights", choiceWeights))
         return false;
 
     if (!reading || version >= ArchivePoolFlagAndPendingList)
     {
         u32 pendingCount = static_cast<u32>(pendingElements.size());
-        if (!Transfer(file, pendingCount) || !CountFits(file, pendingCount, kReferenceBytes))
+        if (!f.Count("TFElementActorHuman pendingElements", pendingCount, kReferenceBytes))
             return false;
         if (reading)
             pendingElements.assign(pendingCount, nullptr);
@@ -135,10 +132,7 @@ bool TFElementActorHuman::Serialize(VXFile& file)
         // names nothing then leaves an empty entry, dropped at the next update).
         TFSequenceManager* manager = pendingCount != 0 ? TFSequenceManager::GetInstance() : nullptr;
         if (pendingCount != 0 && !manager)
-        {
-            TFSaveFields::Refuse("human", "no sequence manager");
-            return false;
-        }
+            return TFSaveFields::Refuse("TFElementActorHuman pendingElements", "no sequence manager");
         for (TFSequenceElement*& element : pendingElements)
             if (!manager->SerializeElementId(file, &element, 0))
                 return false;
@@ -147,22 +141,21 @@ bool TFElementActorHuman::Serialize(VXFile& file)
         pendingElements.clear();
     if (reading && version < ArchiveRemarksAndFollowUp)
         return true;
-    if (!Transfer(file, followUpCode) || !HumanRef(file, followUpTarget))
+    if (!f.Plain("TFElementActorHuman followUpCode", followUpCode) ||
+        !HumanRef(file, followUpTarget, "TFElementActorHuman followUpTarget"))
         return false;
     // Older files keep the fall step the human had.
     if (file.GetVersion() < ArchiveFallStepAndPortraitStates)
         return true;
     VXGeoVector3D step = m_fallStep;
-    if (!Transfer(file, step.x, step.y, step.z))
+    if (!f.Coordinate("TFElementActorHuman m_fallStep", step.x) ||
+        !f.Coordinate("TFElementActorHuman m_fallStep", step.y) ||
+        !f.Coordinate("TFElementActorHuman m_fallStep", step.z))
         return false;
     // A fall moves by at most one step's length a frame; anything else would throw the human
     // across the map before it lands.
-    const bool finite = std::isfinite(step.x) && std::isfinite(step.y) && std::isfinite(step.z);
-    if (reading && (!finite || step.Dot(step) > kFallStepLength * kFallStepLength * 1.001f))
-    {
-        TFSaveFields::Refuse("human", "a fall step longer than a step");
-        return false;
-    }
+    if (reading && step.Dot(step) > kFallStepLength * kFallStepLength * 1.001f)
+        return TFSaveFields::Refuse("TFElementActorHuman m_fallStep", "a fall step longer than a step");
     if (reading)
         m_fallStep = step;
     return true;

@@ -573,62 +573,79 @@ void TFElementActorNPC::DrawMarkedOutline(VXSurfaceId surface, float zoom, const
 
 bool TFElementActorNPC::Serialize(VXFile& file)
 {
-    using TFFieldArchive::Transfer;
     if (!TFElementActorHuman::Serialize(file))
         return false;
     if (!SerializeClassSignature(file, "TFElementActorNPC"))
         return false;
-    if (!(Transfer(file, health) && Transfer(file, arrows) && Transfer(file, money) && Transfer(file, listCounter) &&
-          Transfer(file, robbed) && Transfer(file, announceBody) && Transfer(file, waspAttack)))
+    TFSaveFields f(file);
+    if (!f.Plain("TFElementActorNPC health", health) || !f.Plain("TFElementActorNPC arrows", arrows) ||
+        !f.Plain("TFElementActorNPC money", money) ||
+        !f.Plain("TFElementActorNPC listCounter", listCounter) ||
+        !f.Flag("TFElementActorNPC robbed", robbed) ||
+        !f.Flag("TFElementActorNPC announceBody", announceBody) ||
+        !f.Flag("TFElementActorNPC waspAttack", waspAttack))
         return false;
     // Health falls to 0 at death and never below; it rises no higher than the NPC's life points
     // (100 for one made invulnerable). 0 is a dead NPC, saved as he falls.
     if (file.IsReading() && (health < 0 || health > std::max<i16>(100, GetMaxHealth())))
-        return TFSaveFields::Refuse("NPC health", "out of its range");
+        return TFSaveFields::Refuse("TFElementActorNPC health", "out of its range");
     // The scroll the NPC carries; archives before version 3 held a word that meant nothing.
     if (file.IsReading() && file.GetVersion() < ArchiveScrollAndPostInitialize)
     {
         u32 dropped = 0;
-        if (!Transfer(file, dropped))
+        if (!f.Plain("TFElementActorNPC scroll", dropped))
             return false;
         scroll = nullptr;
     }
-    else if (!TFElement::SerializeElementPointer(file, scroll))
+    else if (!TFElement::SerializeElementPointer(file, scroll, "TFElementActorNPC scroll"))
         return false;
+    // The facing is one of the sixteen directions.
     u16 facing = viewCone.lastFacing;
-    if (!Transfer(file, facing, npcNumber))
+    if (!f.Range("TFElementActorNPC viewCone lastFacing", facing, u16{0}, u16{15}) ||
+        !f.Plain("TFElementActorNPC npcNumber", npcNumber))
         return false;
-    viewCone.lastFacing = static_cast<u8>(facing & 15);
+    viewCone.lastFacing = static_cast<u8>(facing);
     // The view cone: its saved block never holds the look target's address; the reference
     // after it restores the target.
     u8 block[TFViewConeBlock::kSavedSize];
     if (!file.IsReading())
         viewCone.Write(block);
-    if (file.Serialize(block, sizeof block) != VXFILE_OK)
-        return TFFieldArchive::Failed(file);
+    if (!f.Bytes("TFElementActorNPC viewCone", block, sizeof block))
+        return false;
     if (file.IsReading())
         viewCone.Read(block);
-    if (!TFElement::SerializeElementPointer(file, viewCone.lookTarget))
+    if (!TFElement::SerializeElementPointer(file, viewCone.lookTarget,
+                                            "TFElementActorNPC viewCone lookTarget"))
         return false;
-    // The post: its sector goes by reference only (the raw slot is written as 0).
+    // The post: its sector goes by reference only (the raw slot is written as 0). The NPC walks
+    // back to it, on its layer.
     u32 rawSector = 0;
     u16 padding = 0;
-    if (!Transfer(file, postPoint.x, postPoint.y, rawSector, postLayer, padding) || !TFElementActorHuman::SerializeSector(file, postSector) ||
-        !Transfer(file, postDirection.x, postDirection.y, ambientNoise, ambientNoiseTick))
+    if (!f.MapPoint("TFElementActorNPC postPoint", postPoint) ||
+        !f.Plain("TFElementActorNPC postSector", rawSector) ||
+        !f.Layer("TFElementActorNPC postLayer", postLayer) ||
+        !f.Plain("TFElementActorNPC postLayer", padding) ||
+        !TFElementActorHuman::SerializeSector(file, postSector) ||
+        !f.Coordinate("TFElementActorNPC postDirection", postDirection.x) ||
+        !f.Coordinate("TFElementActorNPC postDirection", postDirection.y) ||
+        !f.Plain("TFElementActorNPC ambientNoise", ambientNoise) ||
+        !f.Plain("TFElementActorNPC ambientNoiseTick", ambientNoiseTick))
         return false;
     for (u32 list = 0; list < 6; ++list)
-        if (!SerializeDetectionList(file, list) || !Transfer(file, awareness[list]))
+        if (!SerializeDetectionList(file, list) || !f.Plain("TFElementActorNPC awareness", awareness[list]))
             return false;
-    // The spare byte keeps whether a script made this NPC invisible to the others.
-    if (!Transfer(file, peakAwareness, firstAlertList, reservedWords, scriptInvisible))
+    // The first list that raised an alert: one of the six, 7 for none. The spare byte keeps
+    // whether a script made this NPC invisible to the others.
+    if (!f.Plain("TFElementActorNPC peakAwareness", peakAwareness) ||
+        !f.Range("TFElementActorNPC firstAlertList", firstAlertList, 0u, 7u) ||
+        !f.Plain("TFElementActorNPC reservedWords", reservedWords) ||
+        !f.Flag("TFElementActorNPC scriptInvisible", scriptInvisible))
         return false;
-    scriptInvisible = scriptInvisible ? 1 : 0;
     // Older files forget a disguise seen through.
     if (file.GetVersion() >= ArchiveAvailableUnmaskedInterrupted)
     {
-        if (!Transfer(file, unmasked))
+        if (!f.Flag("TFElementActorNPC unmasked", unmasked))
             return false;
-        unmasked = unmasked ? 1 : 0;
     }
     else if (file.IsReading())
         unmasked = 0;
@@ -636,8 +653,6 @@ bool TFElementActorNPC::Serialize(VXFile& file)
     {
         idleTicks = 0;
         gaugesRequested = 0;
-        if (firstAlertList > 7)
-            firstAlertList = 7;
     }
     // The soldier's mind follows the body's record.
     return SerializeLocal(file);
@@ -645,7 +660,6 @@ bool TFElementActorNPC::Serialize(VXFile& file)
 
 bool TFElementActorNPC::SerializeDetectionList(VXFile& file, u32 list)
 {
-    using TFFieldArchive::Transfer;
     constexpr u16 kNoElement = 54321;
     // A record takes 30 bytes (its 16-byte signature and 14 of fields): the count is bounded by
     // the bytes the file has left.
@@ -653,17 +667,12 @@ bool TFElementActorNPC::SerializeDetectionList(VXFile& file, u32 list)
     const TFEngine* engine = TFEngine::GetInstance();
     const std::vector<TFElement*>* all = engine ? &engine->allElements.items : nullptr;
     std::vector<TFDetectable>& records = detectionLists[list];
+    TFSaveFields f(file);
     u32 count = static_cast<u32>(records.size());
-    if (!Transfer(file, count))
+    if (!f.Count("TFElementActorNPC detectionLists", count, kMinRecordBytes))
         return false;
     if (file.IsReading())
-    {
-        if (count > (file.GetSize() - file.Tell()) / kMinRecordBytes)
-        {
-            return TFSaveFields::Refuse("detection count", "a detection list longer than the file");
-        }
         records.clear();
-    }
     for (u32 i = 0; i < count; ++i)
     {
         TFDetectable written = file.IsReading() ? TFDetectable() : records[i];
@@ -677,27 +686,24 @@ bool TFElementActorNPC::SerializeDetectionList(VXFile& file, u32 list)
             if (e && it != all->end())
                 index = static_cast<u16>(it - all->begin());
         }
-        if (!Transfer(file, written.list, written.seen, written.visible, written.shadow, written.heard, written.score,
-                      index))
+        // The score is taken as a number of the visibility it was; one that is none reads as 0.
+        if (!f.Range("TFDetectable list", written.list, 0u, 5u) ||
+            !f.Flag("TFDetectable seen", written.seen) || !f.Flag("TFDetectable visible", written.visible) ||
+            !f.Flag("TFDetectable shadow", written.shadow) || !f.Flag("TFDetectable heard", written.heard) ||
+            !f.Plain("TFDetectable score", written.score) || !f.Plain("TFDetectable element", index))
             return false;
         if (!file.IsReading())
             continue;
-        if (written.list > 5)
-        {
-            return TFSaveFields::Refuse("detection list", "a detection record of no list");
-        }
         if (index == kNoElement)
             continue;
         if (!all || index >= all->size())
-        {
-            return TFSaveFields::Refuse("detection element", "a detection record past the elements");
-        }
+            return TFSaveFields::Refuse("TFDetectable element", "a detection record past the elements");
         if (!std::isfinite(written.score))
             written.score = 0.0f;
         // The first list holds only what it takes in play: another element there would stand in
         // for an enemy the NPC then never looks out for again.
         if (written.list == 0 && !TakesInFirstList((*all)[index]))
-            return TFSaveFields::Refuse("detection element", "an element the first list does not take");
+            return TFSaveFields::Refuse("TFDetectable element", "an element the first list does not take");
         written.element = (*all)[index];
         records.push_back(written);
     }

@@ -23,7 +23,7 @@ namespace
 bool SerializeSlotSequence(VXFile& file, std::unique_ptr<TFSequence>& sequence)
 {
     u8 present = sequence ? 1 : 0;
-    if (!TFFieldArchive::Transfer(file, present))
+    if (!TFSaveFields(file).Flag("TFElementActorPC slots sequence", present))
         return false;
     if (file.IsReading())
         sequence = present ? TFSequence::CreateForLoad() : nullptr;
@@ -34,28 +34,25 @@ bool SerializeSlotSequence(VXFile& file, std::unique_ptr<TFSequence>& sequence)
 
 bool TFElementActorPC::Serialize(VXFile& file)
 {
-    using TFFieldArchive::Transfer;
     const bool reading = file.IsReading();
     if (!SerializeClassSignature(file, "TFElementActorPC"))
         return false;
-    if ((!reading || file.GetVersion() >= ArchivePCZone) && !Transfer(file, zone))
+    TFSaveFields f(file);
+    if ((!reading || file.GetVersion() >= ArchivePCZone) && !f.Plain("TFElementActorPC zone", zone))
         return false;
 
     // The member by its place in the campaign's roster: a dead PC's member has left the gang, but
     // stays in the roster.
     TFCampaign* campaign = TFCampaign::GetInstance();
     i32 memberIndex = campaign ? campaign->IndexInRoster(gangMember) : -1;
-    if (!Transfer(file, memberIndex))
+    if (!f.Plain("TFElementActorPC gangMember", memberIndex))
         return false;
     if (reading)
     {
         TFGangMember* member = campaign ? campaign->GetRosterMember(memberIndex) : nullptr;
         if (!member)
-        {
-            ReportError(0, __FILE__, __LINE__, "TFElementActorPC: saved gang member %d is not in the roster",
-                        static_cast<int>(memberIndex));
-            return false;
-        }
+            return TFSaveFields::Refuse("TFElementActorPC gangMember",
+                                        "a member the campaign's roster lacks");
         gangMember = member;
         pcStatus = member;
         profile = member->profile;
@@ -68,53 +65,64 @@ bool TFElementActorPC::Serialize(VXFile& file)
         // The spare byte keeps whether a script made this PC invisible to the NPCs.
         spareByte = scriptInvisible;
     }
-    if (!Transfer(file, selectable, startSlot, selectionFlashStarted, displayBytes[1], displayBytes[2], displayBytes[0],
-                  pcInvulnerable, frozen, spareByte, afterimageCount, selectedAction, pendingAction, actionDisabled,
-                  actionLocked, portraitInBar) ||
-        !afterimagePoint.Serialize(file))
+    // The selectable byte is the level record's, the invulnerable one the startup options', as
+    // they stand; the spare byte carries the script's invisibility.
+    auto flags = [&](const char* field, u8(&bytes)[3])
+    {
+        for (u8& byte : bytes)
+            if (!f.Flag(field, byte))
+                return false;
+        return true;
+    };
+    if (!f.Plain("TFElementActorPC selectable", selectable) ||
+        !f.Plain("TFElementActorPC startSlot", startSlot) ||
+        !f.Flag("TFElementActorPC selectionFlashStarted", selectionFlashStarted) ||
+        !f.Plain("TFElementActorPC displayBytes", displayBytes[1]) ||
+        !f.Plain("TFElementActorPC displayBytes", displayBytes[2]) ||
+        !f.Plain("TFElementActorPC displayBytes", displayBytes[0]) ||
+        !f.Plain("TFElementActorPC pcInvulnerable", pcInvulnerable) ||
+        !f.Flag("TFElementActorPC frozen", frozen) || !f.Plain("TFElementActorPC spareByte", spareByte) ||
+        !f.Plain("TFElementActorPC afterimageCount", afterimageCount) ||
+        !f.Plain("TFElementActorPC selectedAction", selectedAction) ||
+        !f.Plain("TFElementActorPC pendingAction", pendingAction) ||
+        !flags("TFElementActorPC actionDisabled", actionDisabled) ||
+        !flags("TFElementActorPC actionLocked", actionLocked) ||
+        !f.Plain("TFElementActorPC portraitInBar", portraitInBar) ||
+        !f.Coordinate("TFElementActorPC afterimagePoint", afterimagePoint.x) ||
+        !f.Coordinate("TFElementActorPC afterimagePoint", afterimagePoint.y))
         return false;
     // The length the afterimage's alphas are taken from. Older files lack it: their afterimage
     // could only be a script move's.
     if (file.GetVersion() >= ArchiveAfterimageMaskAndPartners)
     {
-        if (!Transfer(file, afterimageLength))
+        if (!f.Plain("TFElementActorPC afterimageLength", afterimageLength))
             return false;
     }
     else if (reading)
         afterimageLength = afterimageCount > 0 ? std::max(afterimageCount, kMoveAfterimageFrames) : 0;
     if (reading && afterimageCount > afterimageLength)
-    {
-        ReportError(0, __FILE__, __LINE__, "TFElementActorPC: afterimage count %u above its length %u",
-                    static_cast<unsigned>(afterimageCount), static_cast<unsigned>(afterimageLength));
-        return false;
-    }
+        return TFSaveFields::Refuse("TFElementActorPC afterimageCount", "above the afterimage's length");
     if (file.IsReading())
         scriptInvisible = spareByte ? 1 : 0;
     for (TFActionSlot& slot : slots)
     {
-        if (!Transfer(file, slot.word, slot.kind, slot.markId, slot.useMode) ||
-            !TFElement::SerializeElementPointer(file, slot.element))
-            return false;
         // A kind outside the four a slot knows is a broken record.
-        if (slot.kind > 3)
-        {
-            ReportError(0, __FILE__, __LINE__, "TFElementActorPC: action slot kind %u", static_cast<unsigned>(slot.kind));
+        if (!f.Plain("TFElementActorPC slots word", slot.word) ||
+            !f.Range("TFElementActorPC slots kind", slot.kind, 0u, 3u) ||
+            !f.Plain("TFElementActorPC slots markId", slot.markId) ||
+            !f.Plain("TFElementActorPC slots useMode", slot.useMode) ||
+            !TFElement::SerializeElementPointer(file, slot.element, "TFElementActorPC slots element"))
             return false;
-        }
     }
     for (TFActionSlot& slot : slots)
         if (!SerializeSlotSequence(file, slot.first) || !SerializeSlotSequence(file, slot.second))
             return false;
     u8 shown = selectable;
-    if (!Transfer(file, shown))
+    if (!f.Plain("TFElementActorPC shown", shown))
         return false;
     // The byte repeats the selectable flag.
     if (reading && shown != selectable)
-    {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                    "a shown flag unlike the selectable one");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFElementActorPC shown", "a shown flag unlike the selectable one");
     if (file.IsReading() && portrait && portraitInBar == 1)
     {
         portrait->inPartyBar = 0;
@@ -139,23 +147,17 @@ bool TFElementActorPC::Serialize(VXFile& file)
         return false;
     // The portrait's own record, behind a presence byte: a PC of a game without an interface has none.
     u8 hasPortrait = portrait ? 1 : 0;
-    if (!Transfer(file, hasPortrait))
+    if (!f.Flag("TFElementActorPC portrait", hasPortrait))
         return false;
     if (hasPortrait && !portrait)
-    {
-        TFSaveFields::Refuse("PC", "a portrait record for a PC without one");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFElementActorPC portrait", "a portrait record for a PC without one");
     if (hasPortrait && !portrait->Serialize(&file))
         return false;
     // The portrait's record holds its place in the party bar too.
     if (reading && hasPortrait && file.GetVersion() >= ArchivePortraitInPartyBar &&
         portrait->inPartyBar != portraitInBar)
-    {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
-                    "a party bar place unlike the portrait's");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFElementActorPC portraitInBar",
+                                    "a party bar place unlike the portrait's");
     if (reading)
     {
         // The buttons take the saved disabled and locked states again; the armed and the pending
@@ -178,61 +180,54 @@ bool TFElementActorPC::Serialize(VXFile& file)
     }
     // Of the member only its status part: its character and in-level flag belong to the
     // campaign's record of it, which loading a PC must not rewrite.
-    if (!TFElement::SerializeElementPointer(file, heldActor) || !Transfer(file, heldActorState) ||
-        !partnerPoint.Serialize(file) || !TFElement::SerializeElementPointer(file, partner) ||
-        !TFElement::SerializeElementPointer(file, helpedBy) || !pcStatus->TFPCStatus::Serialize(file))
+    // The held actor's state is its posture (a dead one's 13).
+    if (!TFElement::SerializeElementPointer(file, heldActor, "TFElementActorPC heldActor") ||
+        !f.Range("TFElementActorPC heldActorState", heldActorState, 0u, kLastPosture) ||
+        !f.Coordinate("TFElementActorPC partnerPoint", partnerPoint.x) ||
+        !f.Coordinate("TFElementActorPC partnerPoint", partnerPoint.y) ||
+        !f.Coordinate("TFElementActorPC partnerPoint", partnerPoint.z) ||
+        !TFElement::SerializeElementPointer(file, partner, "TFElementActorPC partner") ||
+        !TFElement::SerializeElementPointer(file, helpedBy, "TFElementActorPC helpedBy") ||
+        !pcStatus->TFPCStatus::Serialize(file))
         return false;
     if (reading)
     {
         drawn = 0;
         SetHealth(static_cast<i16>(pcStatus->GetHealth()), 0, 0);
     }
-    if (!TFElement::SerializeElementPointer(file, captor) || !Transfer(file, tickTimer) ||
-        !dropPoint.Serialize(file) || !TFElement::SerializeElementPointer(file, dropPile) ||
-        !Transfer(file, mergeByte, dropFacing))
+    if (!TFElement::SerializeElementPointer(file, captor, "TFElementActorPC captor") ||
+        !f.Plain("TFElementActorPC tickTimer", tickTimer) ||
+        !f.Coordinate("TFElementActorPC dropPoint", dropPoint.x) ||
+        !f.Coordinate("TFElementActorPC dropPoint", dropPoint.y) ||
+        !TFElement::SerializeElementPointer(file, dropPile, "TFElementActorPC dropPile") ||
+        !f.Flag("TFElementActorPC mergeByte", mergeByte) ||
+        !f.Range("TFElementActorPC dropFacing", dropFacing, u8{0}, u8{15}))
         return false;
     return file.GetVersion() < ArchiveAfterimageMaskAndPartners || SerializeRemarksAndFinishOff(file);
 }
 
 bool TFElementActorPC::SerializeRemarksAndFinishOff(VXFile& file)
 {
-    using TFFieldArchive::Transfer;
     // The victim of a finish-off under way, the pause all PCs keep after a remark (each PC
     // carries it) and the remarks this PC may not say again yet.
+    TFSaveFields f(file);
     u16 speechPause = s_speechPause;
-    if (!TFElement::SerializeElementPointer(file, m_finishingVictim) ||
-        !TFElement::SerializeElementPointer(file, m_finishedVictim) || !Transfer(file, speechPause))
-        return false;
-    if (file.IsReading() && speechPause > kSpeechPauseTicks)
-    {
-        ReportError(0, __FILE__, __LINE__, "TFElementActorPC: speech pause %u",
-                    static_cast<unsigned>(speechPause));
-        return false;
-    }
-    u32 count = static_cast<u32>(recentRemarks.size());
-    if (!Transfer(file, count))
+    if (!TFElement::SerializeElementPointer(file, m_finishingVictim, "TFElementActorPC m_finishingVictim") ||
+        !TFElement::SerializeElementPointer(file, m_finishedVictim, "TFElementActorPC m_finishedVictim") ||
+        !f.Range("TFElementActorPC speech pause", speechPause, u16{0}, static_cast<u16>(kSpeechPauseTicks)))
         return false;
     // Each remark takes four bytes of the file.
-    if (file.IsReading() && count > (file.GetSize() - file.GetPosition()) / 4)
-    {
-        ReportError(0, __FILE__, __LINE__, "TFElementActorPC: %u recent remarks",
-                    static_cast<unsigned>(count));
+    u32 count = static_cast<u32>(recentRemarks.size());
+    if (!f.Count("TFElementActorPC recentRemarks", count, 4))
         return false;
-    }
     std::vector<TFRecentRemark> remarks = recentRemarks;
     remarks.resize(count);
+    // A remark is kept 75 or 150 frames and leaves the list at 0.
     for (TFRecentRemark& r : remarks)
-    {
-        if (!Transfer(file, r.remark, r.countdown))
+        if (!f.Plain("TFElementActorPC recentRemarks remark", r.remark) ||
+            !f.Range("TFElementActorPC recentRemarks countdown", r.countdown, u16{1},
+                     static_cast<u16>(kLongRemarkMemory)))
             return false;
-        // A remark is kept 75 or 150 frames and leaves the list at 0.
-        if (file.IsReading() && (r.countdown == 0 || r.countdown > kLongRemarkMemory))
-        {
-            ReportError(0, __FILE__, __LINE__, "TFElementActorPC: remark %u kept %u frames",
-                        static_cast<unsigned>(r.remark), static_cast<unsigned>(r.countdown));
-            return false;
-        }
-    }
     recentRemarks = std::move(remarks);
     s_speechPause = speechPause;
     return true;

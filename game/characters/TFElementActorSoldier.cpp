@@ -498,13 +498,11 @@ bool TFElementActorSoldier::Serialize(VXFile& file)
     u32 alert = AlertWord();
     // The combat trainer stands still in fights whatever game it is loaded into.
     const bool trainerByte = file.GetVersion() >= ArchiveScriptSetValues;
-    if (!TFFieldArchive::Transfer(file, appleHitTime) ||
-        (ownWord && !TFFieldArchive::Transfer(file, alert)) ||
-        (trainerByte && !TFFieldArchive::Transfer(file, combatTrainer)))
-    {
-        TFSaveFields(file).Failed("soldier");
+    TFSaveFields f(file);
+    if (!f.Plain("TFElementActorSoldier appleHitTime", appleHitTime) ||
+        (ownWord && !f.Plain("TFElementActorSoldier alertStance", alert)) ||
+        (trainerByte && !f.Flag("TFElementActorSoldier combatTrainer", combatTrainer)))
         return false;
-    }
     if (reading && ownWord)
         SetAlertWord(alert);
     return SerializeCompanyAndPartners(file);
@@ -522,18 +520,17 @@ bool TFElementActorSoldier::SerializeCompanyAndPartners(VXFile& file)
         secondPartner.Set(dynamic_cast<TFElementActorHuman*>(rightNeighbour.Get()));
         return true;
     }
-    if (!TFFieldArchive::Transfer(file, company))
+    if (!TFSaveFields(file).Plain("TFElementActorSoldier company", company))
         return false;
     for (TFElementHandle* link : {&firstPartner, &secondPartner})
     {
+        const char* field = link == &firstPartner ? "TFElementActorSoldier firstPartner"
+                                                  : "TFElementActorSoldier secondPartner";
         TFElement* partner = link->Get();
-        if (!SerializeElementPointer(file, partner))
+        if (!SerializeElementPointer(file, partner, field))
             return false;
         if (partner && !dynamic_cast<TFElementActorHuman*>(partner))
-        {
-            TFSaveFields::Refuse("soldier", "a partner that is no human");
-            return false;
-        }
+            return TFSaveFields::Refuse(field, "a partner that is no human");
         link->Set(partner);
     }
     return true;

@@ -24,11 +24,8 @@ bool TFGangMember::Serialize(VXFile& file)
     // Every use of a member reads its character: a record naming no row of the tables is broken,
     // and the member keeps the character it had.
     if (!character)
-    {
-        TFSaveFields::Refuse("gang member", "the member names no character");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFGangMember profile", "the member names no character");
     profile = character;
     // A failed last byte is a failed record too: callers must not take a half-read member.
-    return TFFieldArchive::Transfer(file, placed);
+    return TFSaveFields(file).Flag("TFGangMember placed", placed);
 }

@@ -51,6 +51,8 @@ void TFHumanStatus::Carry(u32 skill)
 
 bool TFHumanStatus::Serialize(VXFile& file)
 {
-    return SerializeClassSignature(file, "TFHumanStatus") &&
-           TFFieldArchive::Transfer(file, m_level[0], m_progress[0], m_level[1], m_progress[1]);
+    TFSaveFields f(file);
+    return SerializeClassSignature(file, "TFHumanStatus") && f.Plain("TFHumanStatus m_level", m_level[0]) &&
+           f.Plain("TFHumanStatus m_progress", m_progress[0]) &&
+           f.Plain("TFHumanStatus m_level", m_level[1]) && f.Plain("TFHumanStatus m_progress", m_progress[1]);
 }

@@ -103,11 +103,19 @@ void TFNoiseRecord::ToWords(u32 (&words)[7]) const
 
 bool TFNoiseRecord::Serialize(VXFile& file)
 {
-    // The sector is a pointer in memory; the file keeps 4 zero bytes in its place.
+    // The sector is a pointer in memory; the file keeps 4 zero bytes in its place. The point is
+    // where its human last stood (one not yet come into the level keeps the origin), on one of the
+    // level's layers; the radius is at most the loudest order's on the loudest ground, kept well
+    // inside the noise rings' bound.
     u32 sectorBytes = 0;
     u16 reserved = 0, reserved2 = 0;
-    if (!TFFieldArchive::Transfer(file, point.x, point.y, sectorBytes, layer, reserved, kind, radius, height, emitter,
-                                  reserved2))
+    TFSaveFields f(file);
+    if (!f.Coordinate("TFNoiseRecord point", point.x) || !f.Coordinate("TFNoiseRecord point", point.y) ||
+        !f.Plain("TFNoiseRecord sector", sectorBytes) || !f.Layer("TFNoiseRecord layer", layer) ||
+        !f.Plain("TFNoiseRecord reserved", reserved) || !f.Plain("TFNoiseRecord kind", kind) ||
+        !f.Range("TFNoiseRecord radius", radius, u16{0}, kMaxRadius) ||
+        !f.Plain("TFNoiseRecord height", height) || !f.Plain("TFNoiseRecord emitter", emitter) ||
+        !f.Plain("TFNoiseRecord reserved", reserved2))
         return false;
     if (file.IsReading())
         sector = nullptr; // set again by the next noise update

@@ -16,6 +16,8 @@ class TFNoiseRecord
 public:
     static constexpr u32 kSavedSize = 28;
     static constexpr u32 kNoOrder = 283;
+    // No noise carries farther than this.
+    static constexpr u16 kMaxRadius = 4000;
 
     // The block: x, y, 4 sector bytes (0 in the file; none after reading), layer and 2 reserved
     // bytes, kind, radius, height, emitter and 2 reserved bytes.

@@ -35,25 +35,28 @@ bool TFOrder::Serialize(VXFile& file, TFSequenceElement* ownerElement)
 {
     if (!SerializeClassSignature(file, "TFOrder"))
         return Failed(file);
-    auto io = [&](void* field, u32 size) { return file.Serialize(field, size) == VXFILE_OK; };
-    // Every row is checked: a cut record must not pass for a whole one.
-    const bool ok = io(&code, 4) && io(&flag0, 1) && io(&faceTravel, 1) && io(&flag3, 1) && io(&flag4, 1) &&
-                    io(&reverse, 1) && io(&flag5, 1) && io(&value, 4) && io(&serial, 4) && point.Serialize(file) &&
-                    point3D.Serialize(file) && vector.Serialize(file) &&
-                    TFElement::SerializeElementPointer(file, target);
-    if (!ok)
-        return Failed(file);
-    // The code picks the step an actor plays, the points where it walks and looks.
-    if (file.IsReading() && code > AnimPursueAgain)
-        return TFSaveFields::Refuse("order code", "an order no actor plays");
-    if (file.IsReading() && (!TFSaveFields::CheckFinite("order point", point.x) ||
-                             !TFSaveFields::CheckFinite("order point", point.y) ||
-                             !TFSaveFields::CheckFinite("order point", point3D.x) ||
-                             !TFSaveFields::CheckFinite("order point", point3D.y) ||
-                             !TFSaveFields::CheckFinite("order point", point3D.z) ||
-                             !TFSaveFields::CheckFinite("order vector", vector.x) ||
-                             !TFSaveFields::CheckFinite("order vector", vector.y)))
+    // The code picks the step an actor plays, the points where it walks and looks. The order's
+    // own flags may carry what the caller gave (the facing byte doubles as a mark's fading);
+    // flags 3 to 5 are read by nothing.
+    TFSaveFields f(file);
+    u32 savedCode = code;
+    if (!f.Plain("TFOrder code", savedCode))
         return false;
+    if (file.IsReading() && savedCode > AnimPursueAgain)
+        return TFSaveFields::Refuse("TFOrder code", "an order no actor plays");
+    const bool ok = f.Flag("TFOrder flag0", flag0) && f.Plain("TFOrder faceTravel", faceTravel) &&
+                    f.Plain("TFOrder flag3", flag3) && f.Plain("TFOrder flag4", flag4) &&
+                    f.Plain("TFOrder reverse", reverse) && f.Plain("TFOrder flag5", flag5) &&
+                    f.Plain("TFOrder value", value) && f.Plain("TFOrder serial", serial) &&
+                    f.Coordinate("TFOrder point", point.x) && f.Coordinate("TFOrder point", point.y) &&
+                    f.Coordinate("TFOrder point3D", point3D.x) &&
+                    f.Coordinate("TFOrder point3D", point3D.y) &&
+                    f.Coordinate("TFOrder point3D", point3D.z) && f.Coordinate("TFOrder vector", vector.x) &&
+                    f.Coordinate("TFOrder vector", vector.y) &&
+                    TFElement::SerializeElementPointer(file, target, "TFOrder target");
+    if (!ok)
+        return false;
+    code = savedCode;
     owner = ownerElement;
     if (file.IsReading())
         done = 0;
@@ -64,7 +67,5 @@ bool TFOrder::SerializeStaticStuff(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFOrder::SerializeStaticStuff"))
         return Failed(file);
-    if (file.Serialize(&SerialCounter(), 4) != VXFILE_OK)
-        return Failed(file);
-    return true;
+    return TFSaveFields(file).Plain("TFOrder SerialCounter", SerialCounter());
 }

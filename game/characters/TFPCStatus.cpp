@@ -129,10 +129,11 @@ bool TFPCStatus::Serialize(VXFile& file)
     // Health runs from 0 (dead) to the PC's 100; a PC is knocked out or not.
     TFSaveFields fields(file);
     if (!TFHumanStatus::Serialize(file) || !SerializeClassSignature(file, "TFPCStatus") ||
-        !fields.Range<u16>("PC health", m_health, 0, 100) || !fields.Flag("PC knocked out", m_knockedOut))
+        !fields.Range<u16>("TFPCStatus m_health", m_health, 0, 100) ||
+        !fields.Flag("TFPCStatus m_knockedOut", m_knockedOut))
         return false;
     for (u32 counter : kSavedOrder)
-        if (!TFFieldArchive::Transfer(file, m_ammunition[counter]))
+        if (!fields.Plain("TFPCStatus m_ammunition", m_ammunition[counter]))
             return false;
-    return TFFieldArchive::Transfer(file, m_startSlot) && SerializeWideString(file, m_name);
+    return fields.Plain("TFPCStatus m_startSlot", m_startSlot) && SerializeWideString(file, m_name);
 }

@@ -32,13 +32,13 @@ void TFTimedSilhouette::Advance()
 
 bool TFTimedSilhouette::Serialize(VXFile& file)
 {
-    if (!TFFieldArchive::Transfer(file, framesLeft, framesTotal, alpha, fading, seconds))
+    TFSaveFields f(file);
+    if (!f.Plain("TFTimedSilhouette framesLeft", framesLeft) ||
+        !f.Plain("TFTimedSilhouette framesTotal", framesTotal) ||
+        !f.Plain("TFTimedSilhouette alpha", alpha) || !f.Plain("TFTimedSilhouette fading", fading) ||
+        !f.Coordinate("TFTimedSilhouette seconds", seconds))
         return false;
     // The frames left count down within the run: more than its length would divide by none.
-    if (file.IsReading() && framesLeft > framesTotal)
-    {
-        TFSaveFields::Refuse("silhouette", "a silhouette with more frames left than in its run");
-        return false;
-    }
-    return true;
+    return !file.IsReading() || framesLeft <= framesTotal ||
+           TFSaveFields::Refuse("TFTimedSilhouette framesLeft", "more frames left than in its run");
 }

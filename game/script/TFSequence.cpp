@@ -117,40 +117,36 @@ bool TFSequence::Serialize(VXFile& file, bool inManager)
 {
     if (!SerializeClassSignature(file, "TFSequence"))
         return false;
-    using R = TFSequenceReferences;
+    TFSaveFields f(file);
+    // The counters are held to the elements once they are read.
     u8 launchedByte = launched ? 1 : 0;
-    if (!R::Transfer(file, &launchedByte, 1) || !R::Transfer(file, &currentLevel, 2) ||
-        !R::Transfer(file, &levelRemaining, 2) || !R::Transfer(file, &nextIndex, 2) || !R::Transfer(file, &id, 4))
+    if (!f.Flag("TFSequence launched", launchedByte) || !f.Plain("TFSequence currentLevel", currentLevel) ||
+        !f.Plain("TFSequence levelRemaining", levelRemaining) ||
+        !f.Plain("TFSequence nextIndex", nextIndex) || !f.Plain("TFSequence id", id))
         return false;
     launched = launchedByte;
     u32 count = static_cast<u32>(elements.size());
-    if (!R::Transfer(file, &count, 4))
+    if (!f.Count("TFSequence elements", count, kMinElementBytes))
         return false;
     if (file.IsReading())
     {
         for (TFSequenceElement* element : elements)
             delete element;
         elements.clear();
-        if (!R::CountFits(file, count, kMinElementBytes))
-        {
-            TFSaveFields::Refuse("sequence", "element count beyond the file");
-            return false;
-        }
     }
     for (u32 i = 0; i < count; ++i)
     {
         u8 tag = file.IsReading() ? 0 : elements[i]->kindTag;
-        if (!R::Transfer(file, &tag, 1))
+        if (!f.Plain("TFSequence elements kindTag", tag))
             return false;
         TFSequenceElement* element = elements.size() > i ? elements[i] : nullptr;
         if (file.IsReading())
         {
+            // A damaged kind is refused like any other field: it must not end the program.
             std::unique_ptr<TFSequenceElement> made = CreateByTag(tag);
             if (!made)
-            {
-                ReportError(1, __FILE__, __LINE__, "Serialize failed reason is %s", "unknown sequence element kind");
-                return false;
-            }
+                return TFSaveFields::Refuse("TFSequence elements kindTag",
+                                            "a sequence element kind there is not");
             element = made.release();
             elements.push_back(element);
             element->sequence = this;
@@ -158,15 +154,12 @@ bool TFSequence::Serialize(VXFile& file, bool inManager)
         if (!element->Serialize(file, inManager))
             return false;
     }
-    if (!R::Transfer(file, &runningCount, 2))
+    if (!f.Plain("TFSequence runningCount", runningCount))
         return false;
     if (!file.IsReading())
         return true;
     if (nextIndex > elements.size() || levelRemaining > elements.size() || runningCount > elements.size())
-    {
-        TFSaveFields::Refuse("sequence", "sequence counters beyond its elements");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFSequence nextIndex", "sequence counters beyond its elements");
     if (!inManager)
         for (size_t i = 0; i < elements.size(); ++i)
             elements[i]->next = i + 1 < elements.size() ? elements[i + 1] : nullptr;
@@ -177,5 +170,5 @@ bool TFSequence::SerializeStaticStuff(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFSequence::SerializeStaticStuff"))
         return false;
-    return TFSequenceReferences::Transfer(file, &NextId(), 4);
+    return TFSaveFields(file).Plain("TFSequence NextId", NextId());
 }

@@ -7,6 +7,7 @@
 #include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementActor.h"
 #include "game/engine/TFEngine.h"
@@ -403,43 +404,42 @@ bool TFSequenceElement::Serialize(VXFile& file, bool withLinks)
     if (!SerializeClassSignature(file, "TFSequenceElement::Serialize"))
         return false;
     using R = TFSequenceReferences;
-    if (!R::Transfer(file, &actionCode, 4) || !R::Transfer(file, &state, 4) || !R::Transfer(file, &level, 2) ||
-        !R::Transfer(file, &priority, 4) || !R::Transfer(file, &id, 4) || !R::Transfer(file, &startActionState, 4) ||
-        !R::Transfer(file, &startPosture, 4) || !R::Transfer(file, &recorded, 1))
+    TFSaveFields f(file);
+    // The id is held unique among the level's elements once every sequence is read. The start
+    // action state and posture are the owner's when the element began; the scripted byte may be
+    // a level record's as it stands.
+    if (!f.Plain("TFSequenceElement actionCode", actionCode) || !f.Plain("TFSequenceElement state", state) ||
+        !f.Plain("TFSequenceElement level", level) || !f.Plain("TFSequenceElement priority", priority) ||
+        !f.Plain("TFSequenceElement id", id) ||
+        !f.Range("TFSequenceElement startActionState", startActionState, 0u,
+                 static_cast<u32>(StateListening)) ||
+        !f.Range("TFSequenceElement startPosture", startPosture, 0u, TFElement::kLastPosture) ||
+        !f.Flag("TFSequenceElement recorded", recorded))
         return false;
     if (state == 1 || state > ElementStateCancelled)
-    {
-        TFSaveFields::Refuse("sequence element", "unknown sequence element state");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFSequenceElement state", "unknown sequence element state");
     if (file.GetVersion() >= ArchiveScriptedSequenceElement)
     {
-        if (!R::Transfer(file, &scripted, 1))
+        if (!f.Plain("TFSequenceElement scripted", scripted))
             return false;
     }
     else if (file.IsReading())
         scripted = 0;
     if (file.GetVersion() >= ArchiveAvailableUnmaskedInterrupted)
     {
-        if (!R::Transfer(file, &interrupted, 1))
+        if (!f.Flag("TFSequenceElement interrupted", interrupted))
             return false;
-        interrupted = interrupted ? 1 : 0;
     }
     else if (file.IsReading())
         interrupted = 0;
-    if (!R::SerializeElement(file, owner))
+    if (!R::SerializeElement(file, owner, "TFSequenceElement owner"))
         return false;
     u32 count = static_cast<u32>(orders.size());
-    if (!R::Transfer(file, &count, 4))
+    if (!f.Count("TFSequenceElement orders", count, kMinOrderBytes))
         return false;
     if (file.IsReading())
     {
         DeleteOrders();
-        if (!R::CountFits(file, count, kMinOrderBytes))
-        {
-            TFSaveFields::Refuse("sequence element", "order count beyond the file");
-            return false;
-        }
         for (u32 i = 0; i < count; ++i)
         {
             auto* order = new TFOrder();
@@ -473,5 +473,5 @@ bool TFSequenceElement::SerializeStaticStuff(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFSequenceElement::SerializeStaticStuff"))
         return false;
-    return TFSequenceReferences::Transfer(file, &NextId(), 4);
+    return TFSaveFields(file).Plain("TFSequenceElement NextId", NextId());
 }

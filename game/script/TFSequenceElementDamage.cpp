@@ -1,9 +1,10 @@
 #include "game/script/TFSequenceElementDamage.h"
 
+#include "VXLibNG/VXFile.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/script/TFSequenceReferences.h"
-#include "VXLibNG/VXFile.h"
 
 TFSequenceElementDamage::TFSequenceElementDamage(u16 level_, u32 code, TFElement* owner_, TFElement* attacker_)
     : TFSequenceElement(level_, code, owner_), attacker(attacker_)
@@ -76,9 +77,12 @@ TFSequenceElement* TFSequenceElementDamage::Clone() const
 bool TFSequenceElementDamage::Serialize(VXFile& file, bool withLinks)
 {
     using R = TFSequenceReferences;
-    if (!TFSequenceElement::Serialize(file, withLinks) || !R::Transfer(file, &flag, 1) ||
-        !R::Transfer(file, &damageKind, 4) || !R::Transfer(file, &secondAmount, 2) || !R::Transfer(file, &amount, 2) ||
-        !R::SerializeElement(file, attacker))
+    TFSaveFields f(file);
+    if (!TFSequenceElement::Serialize(file, withLinks) || !f.Flag("TFSequenceElementDamage flag", flag) ||
+        !f.Plain("TFSequenceElementDamage damageKind", damageKind) ||
+        !f.Plain("TFSequenceElementDamage secondAmount", secondAmount) ||
+        !f.Plain("TFSequenceElementDamage amount", amount) ||
+        !R::SerializeElement(file, attacker, "TFSequenceElementDamage attacker"))
         return false;
     if (TFProfileManager* profiles = TFProfileManager::GetInstance())
     {
@@ -89,9 +93,9 @@ bool TFSequenceElementDamage::Serialize(VXFile& file, bool withLinks)
     {
         // Without the tables no sword can be named.
         u32 none = 0xFFFFFFFFu;
-        if (!R::Transfer(file, &none, 4))
+        if (!f.Plain("TFSequenceElementDamage sword", none))
             return false;
         sword = nullptr;
     }
-    return R::SerializeElement(file, projectile);
+    return R::SerializeElement(file, projectile, "TFSequenceElementDamage projectile");
 }

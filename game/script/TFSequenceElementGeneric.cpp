@@ -146,38 +146,33 @@ bool TFSequenceElementGeneric::Serialize(VXFile& file, bool withLinks)
     using R = TFSequenceReferences;
     if (!TFSequenceElement::Serialize(file, withLinks))
         return false;
+    TFSaveFields f(file);
+    // Each parameter takes at least its four-byte key.
     u32 count = static_cast<u32>(parameters.size());
-    if (!R::Transfer(file, &count, 4))
+    if (!f.Count("TFSequenceElementGeneric parameters", count, 4))
         return false;
     if (file.IsReading())
-    {
         parameters.clear();
-        if (!R::CountFits(file, count, 4))
-        {
-            TFSaveFields::Refuse("sequence element", "parameter count beyond the file");
-            return false;
-        }
-    }
     auto transferValue = [&](u32 key, TFGenericParam& param) {
         switch (SlotOf(key))
         {
         case Slot::Raw:
-            return R::Transfer(file, param.words, 12);
+            return f.Bytes("TFSequenceElementGeneric parameters value", param.words, 12);
         case Slot::Element: {
             auto* element = static_cast<TFElement*>(param.pointer);
-            const bool ok = R::SerializeElement(file, element);
+            const bool ok = R::SerializeElement(file, element, "TFSequenceElementGeneric parameters element");
             param.pointer = element;
             return ok;
         }
         case Slot::LayerObject: {
             auto* line = static_cast<TFLine*>(param.pointer);
-            const bool ok = R::SerializeLayerObject(file, line);
+            const bool ok = R::SerializeLayerObject(file, line, "TFSequenceElementGeneric parameters line");
             param.pointer = line;
             return ok;
         }
         case Slot::Passage: {
             auto* passage = static_cast<TFPassage*>(param.pointer);
-            const bool ok = R::SerializePassage(file, passage);
+            const bool ok = R::SerializePassage(file, passage, "TFSequenceElementGeneric parameters passage");
             param.pointer = passage;
             return ok;
         }
@@ -191,7 +186,7 @@ bool TFSequenceElementGeneric::Serialize(VXFile& file, bool withLinks)
         for (auto& [key, param] : parameters)
         {
             u32 k = key;
-            if (!R::Transfer(file, &k, 4) || !transferValue(k, param))
+            if (!f.Plain("TFSequenceElementGeneric parameters key", k) || !transferValue(k, param))
                 return false;
         }
         return true;
@@ -200,7 +195,7 @@ bool TFSequenceElementGeneric::Serialize(VXFile& file, bool withLinks)
     {
         u32 key = 0;
         TFGenericParam param;
-        if (!R::Transfer(file, &key, 4) || !transferValue(key, param))
+        if (!f.Plain("TFSequenceElementGeneric parameters key", key) || !transferValue(key, param))
             return false;
         parameters.emplace(key, param);
     }

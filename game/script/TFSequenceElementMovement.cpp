@@ -376,15 +376,25 @@ void TFSequenceElementMovement::MergeDuplicateOrders()
 bool TFSequenceElementMovement::Serialize(VXFile& file, bool withLinks)
 {
     using R = TFSequenceReferences;
-    if (!TFSequenceElement::Serialize(file, withLinks) || !R::Transfer(file, &walkStyle, 4) ||
-        !R::Transfer(file, &stopDistance, 4) || !R::Transfer(file, &direction, 2) || !R::Transfer(file, &flags, 4) ||
-        !R::Transfer(file, &destinationLayer, 2) || !R::Transfer(file, &speedFactor, 4) ||
-        !R::Transfer(file, &destination.x, 4) || !R::Transfer(file, &destination.y, 4) ||
-        !R::SerializeElement(file, approachElement) || !R::SerializePassage(file, passage) ||
-        !R::SerializeLayerObject(file, destinationBox) || !R::SerializeSector(file, destinationSector))
+    if (!TFSequenceElement::Serialize(file, withLinks))
+        return false;
+    // The layer is what the walk's maker gave, a script's as it likes.
+    TFSaveFields f(file);
+    if (!f.Plain("TFSequenceElementMovement walkStyle", walkStyle) ||
+        !f.Coordinate("TFSequenceElementMovement stopDistance", stopDistance) ||
+        !f.Plain("TFSequenceElementMovement direction", direction) ||
+        !f.Plain("TFSequenceElementMovement flags", flags) ||
+        !f.Plain("TFSequenceElementMovement destinationLayer", destinationLayer) ||
+        !f.Coordinate("TFSequenceElementMovement speedFactor", speedFactor) ||
+        !f.Coordinate("TFSequenceElementMovement destination", destination.x) ||
+        !f.Coordinate("TFSequenceElementMovement destination", destination.y) ||
+        !R::SerializeElement(file, approachElement, "TFSequenceElementMovement approachElement") ||
+        !R::SerializePassage(file, passage, "TFSequenceElementMovement passage") ||
+        !R::SerializeLayerObject(file, destinationBox, "TFSequenceElementMovement destinationBox") ||
+        !R::SerializeSector(file, destinationSector, "TFSequenceElementMovement destinationSector"))
         return false;
     u8 held = heldSequence ? 1 : 0;
-    if (!R::Transfer(file, &held, 1))
+    if (!f.Flag("TFSequenceElementMovement heldSequence", held))
         return false;
     if (file.IsReading())
     {
@@ -396,10 +406,8 @@ bool TFSequenceElementMovement::Serialize(VXFile& file, bool withLinks)
         // without end.
         static u32 depth = 0;
         if (depth >= kMaxHeldDepth)
-        {
-            TFSaveFields::Refuse("movement", "held sequences nested too deep");
-            return false;
-        }
+            return TFSaveFields::Refuse("TFSequenceElementMovement heldSequence",
+                                        "held sequences nested too deep");
         ++depth;
         const bool ok = heldSequence->Serialize(file, false);
         --depth;

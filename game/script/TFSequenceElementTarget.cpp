@@ -22,5 +22,6 @@ TFSequenceElement* TFSequenceElementTarget::Clone() const
 
 bool TFSequenceElementTarget::Serialize(VXFile& file, bool withLinks)
 {
-    return TFSequenceElement::Serialize(file, withLinks) && TFSequenceReferences::SerializeElement(file, target);
+    return TFSequenceElement::Serialize(file, withLinks) &&
+           TFSequenceReferences::SerializeElement(file, target, "TFSequenceElementTarget target");
 }

@@ -189,24 +189,20 @@ bool TFSequenceManager::SerializeContents(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFSequenceManager"))
         return false;
+    // A counter cut short is refused with the rest of the record, never the end of the program.
     if (!TFOrder::SerializeStaticStuff(file) || !TFSequence::SerializeStaticStuff(file) ||
         !TFSequenceElement::SerializeStaticStuff(file))
-        ReportError(1, __FILE__, __LINE__, "Serialization failed");
-    using R = TFSequenceReferences;
+        return false;
+    TFSaveFields f(file);
     // Orders made while loading take serials; the saved counter must stand afterwards.
     const u32 savedOrderSerial = TFOrder::SerialCounter();
     if (file.IsReading())
         DeleteAll();
     u32 count = static_cast<u32>(runningSequences.size());
-    if (!R::Transfer(file, &count, 4))
+    if (!f.Count("TFSequenceManager runningSequences", count, kMinSequenceBytes))
         return false;
     if (file.IsReading())
     {
-        if (!R::CountFits(file, count, kMinSequenceBytes))
-        {
-            TFSaveFields::Refuse("sequences", "sequence count beyond the file");
-            return false;
-        }
         for (u32 i = 0; i < count; ++i)
         {
             TFSequence* sequence = TFSequence::CreateForLoad().release();
@@ -221,22 +217,17 @@ bool TFSequenceManager::SerializeContents(VXFile& file)
         for (const TFSequence* sequence : runningSequences)
             for (const TFSequenceElement* element : sequence->elements)
                 if (!ids.insert(element->id).second)
-                    return TFSaveFields::Refuse("sequence element id", "an id given twice");
+                    return TFSaveFields::Refuse("TFSequenceElement id", "an id given twice");
     }
     else
         for (TFSequence* sequence : runningSequences)
             if (!sequence->Serialize(file, true))
                 return false;
     u32 pending = static_cast<u32>(pendingElements.size());
-    if (!R::Transfer(file, &pending, 4))
+    if (!f.Count("TFSequenceManager pendingElements", pending, 4))
         return false;
     if (file.IsReading())
     {
-        if (!R::CountFits(file, pending, 4))
-        {
-            TFSaveFields::Refuse("sequences", "pending count beyond the file");
-            return false;
-        }
         for (u32 i = 0; i < pending; ++i)
         {
             TFSequenceElement* element = nullptr;
@@ -256,7 +247,7 @@ bool TFSequenceManager::SerializeContents(VXFile& file)
 bool TFSequenceManager::SerializeLiveElement(VXFile& file, TFSequenceElement** element)
 {
     u32 id = !file.IsReading() && *element ? (*element)->id : kNone;
-    if (!TFSequenceReferences::Transfer(file, &id, 4))
+    if (!TFSaveFields(file).Plain("TFSequenceManager pendingElements", id))
         return false;
     if (!file.IsReading())
         return true;
@@ -264,13 +255,13 @@ bool TFSequenceManager::SerializeLiveElement(VXFile& file, TFSequenceElement** e
     if (id == kNone)
         return true;
     *element = FindElement(id);
-    return *element || TFSaveFields::Refuse("pending element id", "names no sequence element");
+    return *element || TFSaveFields::Refuse("TFSequenceManager pendingElements", "names no sequence element");
 }
 
 bool TFSequenceManager::SerializeOrderSerial(VXFile& file, TFOrder** order)
 {
     u32 serial = !file.IsReading() && *order ? (*order)->serial : kNone;
-    if (!TFSequenceReferences::Transfer(file, &serial, 4))
+    if (!TFSaveFields(file).Plain("TFOrder serial reference", serial))
         return false;
     if (file.IsReading())
     {
@@ -285,7 +276,7 @@ bool TFSequenceManager::SerializeOrderSerial(VXFile& file, TFOrder** order)
 bool TFSequenceManager::SerializeElementId(VXFile& file, TFSequenceElement** element, u8 flag)
 {
     u32 id = !file.IsReading() && *element ? (*element)->id : kNone;
-    if (!TFSequenceReferences::Transfer(file, &id, 4))
+    if (!TFSaveFields(file).Plain("TFSequenceElement id reference", id))
         return false;
     if (file.IsReading())
     {
@@ -300,7 +291,7 @@ bool TFSequenceManager::SerializeElementId(VXFile& file, TFSequenceElement** ele
 bool TFSequenceManager::SerializeSequenceId(VXFile& file, TFSequence** sequence)
 {
     u32 id = !file.IsReading() && *sequence ? (*sequence)->id : kNone;
-    if (!TFSequenceReferences::Transfer(file, &id, 4))
+    if (!TFSaveFields(file).Plain("TFSequence id reference", id))
         return false;
     if (file.IsReading())
     {

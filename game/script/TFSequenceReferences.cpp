@@ -25,15 +25,15 @@ bool TFSequenceReferences::CountFits(const VXFile& file, u32 count, u32 minBytes
     return static_cast<u64>(count) * minBytes <= left;
 }
 
-bool TFSequenceReferences::SerializeElement(VXFile& file, TFElement*& element)
+bool TFSequenceReferences::SerializeElement(VXFile& file, TFElement*& element, const char* field)
 {
-    return TFElement::SerializeElementPointer(file, element);
+    return TFElement::SerializeElementPointer(file, element, field);
 }
 
-bool TFSequenceReferences::SerializeSector(VXFile& file, TFSector*& sector)
+bool TFSequenceReferences::SerializeSector(VXFile& file, TFSector*& sector, const char* field)
 {
     u16 id = sector ? sector->id : 65535;
-    if (!Transfer(file, &id, 2))
+    if (!TFSaveFields(file).Plain(field, id))
         return false;
     if (!file.IsReading())
         return true;
@@ -42,7 +42,7 @@ bool TFSequenceReferences::SerializeSector(VXFile& file, TFSector*& sector)
     return true;
 }
 
-bool TFSequenceReferences::SerializePassage(VXFile& file, TFPassage*& passage)
+bool TFSequenceReferences::SerializePassage(VXFile& file, TFPassage*& passage, const char* field)
 {
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
     u16 index = 65535;
@@ -53,14 +53,18 @@ bool TFSequenceReferences::SerializePassage(VXFile& file, TFPassage*& passage)
             if (doors[i] == passage)
                 index = static_cast<u16>(i);
     }
-    if (!Transfer(file, &index, 2))
+    if (!TFSaveFields(file).Plain(field, index))
         return false;
-    if (file.IsReading())
-        passage = index != 65535 && grid && index < grid->GetDoors().size() ? grid->GetDoors()[index] : nullptr;
+    if (!file.IsReading())
+        return true;
+    // The level's doors stay as it made them: an index past them names none.
+    if (index != 65535 && grid && index >= grid->GetDoors().size())
+        return TFSaveFields::Refuse(field, "a door the level does not have");
+    passage = index != 65535 && grid ? grid->GetDoors()[index] : nullptr;
     return true;
 }
 
-bool TFSequenceReferences::SerializeLayerObject(VXFile& file, TFLine*& line)
+bool TFSequenceReferences::SerializeLayerObject(VXFile& file, TFLine*& line, const char* field)
 {
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
     u16 where[2] = {65535, 65535};
@@ -74,7 +78,9 @@ bool TFSequenceReferences::SerializeLayerObject(VXFile& file, TFLine*& line)
                         where[1] = i;
                         break;
                     }
-    if (!Transfer(file, &where[0], 2) || !Transfer(file, &where[1], 2))
+    // The layers' line lists change as obstacles come and go: a line no longer there reads as none.
+    TFSaveFields f(file);
+    if (!f.Plain(field, where[0]) || !f.Plain(field, where[1]))
         return false;
     if (!file.IsReading())
         return true;

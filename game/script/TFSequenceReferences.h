@@ -9,19 +9,24 @@ class TFSector;
 class VXFile;
 
 // How sequence elements keep their references to level objects in a savegame: elements by
-// creation serial (-1 none; the elements' own routine), sectors by id, passages by their index in the grid's passage list
-// and layer objects (lines) by layer and index (65535 none). Reading resolves at once through the
-// engine and the grid of the running level; without them, or for a number that names nothing,
-// the pointer reads as null. A failed transfer is reported and gives false.
+// creation serial (-1 none; the elements' own routine), sectors by id, passages by their index in the grid's
+// passage list and layer objects (lines) by layer and index (65535 none). Reading resolves at once through
+// the engine and the grid of the running level; without them, or for a number that names nothing, the pointer
+// reads as null, but for a passage past the level's doors and an element serial no element carries, which are
+// refused. A failed transfer is refused naming the field.
 class TFSequenceReferences
 {
     template <class> friend struct TFSavedMembersProbe;
 
 public:
-    static bool SerializeElement(VXFile& file, TFElement*& element);
-    static bool SerializeSector(VXFile& file, TFSector*& sector);
-    static bool SerializePassage(VXFile& file, TFPassage*& passage);
-    static bool SerializeLayerObject(VXFile& file, TFLine*& line);
+    static bool SerializeElement(VXFile& file, TFElement*& element,
+                                 const char* field = "TFSequenceElement element");
+    static bool SerializeSector(VXFile& file, TFSector*& sector,
+                                const char* field = "TFSequenceElement sector");
+    static bool SerializePassage(VXFile& file, TFPassage*& passage,
+                                 const char* field = "TFSequenceElement passage");
+    static bool SerializeLayerObject(VXFile& file, TFLine*& line,
+                                     const char* field = "TFSequenceElement line");
 
     // One field of a record; reports the archive's error text when the transfer fails.
     static bool Transfer(VXFile& file, void* field, u32 size);

@@ -3,7 +3,6 @@
 
 #include "SequenceTestSupport.h"
 
-#include "ChildProcess.h"
 #include "TempDir.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -201,30 +200,15 @@ TEST_F(SequenceSave, BrokenCountsAndStatesFailTheLoad)
     }
 }
 
-TEST(SequenceSaveChild, DISABLED_UnknownElementKind)
-{
-    TFSequenceManager manager;
-    manager.Launch(new TFSequence());
-    (new TFSequenceElement(1, 30, nullptr))->AddToSequence(manager.GetRunningSequences()[0]);
-    {
-        VXFile file;
-        ASSERT_EQ(file.Open("kind", VXFILE_WRITE), VXFILE_OK);
-        file.SetVersion(kArchiveVersion);
-        ASSERT_TRUE(manager.Serialize(file));
-    }
-    Patch("kind", kElementCount + 4, 5);
-    VXFile file;
-    ASSERT_EQ(file.Open("kind", VXFILE_READ), VXFILE_OK);
-    file.SetVersion(kArchiveVersion);
-    manager.Serialize(file);
-}
-
-TEST_F(SequenceSave, AnUnknownElementKindEndsTheProgram)
+TEST_F(SequenceSave, AnUnknownElementKindIsRefusedWithoutEndingTheProgram)
 {
     TempDir folder;
-    std::string errors;
-    EXPECT_EQ(RunTestInFolder(folder.Path(), "SequenceSaveChild.DISABLED_UnknownElementKind", &errors), 255);
-    EXPECT_NE(errors.find("unknown sequence element kind"), std::string::npos) << errors;
+    const std::string path = folder / "kind";
+    manager.Launch(new TFSequence());
+    (new TFSequenceElement(1, 30, nullptr))->AddToSequence(manager.GetRunningSequences()[0]);
+    ASSERT_TRUE(Save(path));
+    Patch(path, kElementCount + 4, 5);
+    EXPECT_FALSE(Load(path));
 }
 
 } // namespace
