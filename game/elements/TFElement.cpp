@@ -24,11 +24,6 @@
 
 namespace
 {
-bool Transfer(VXFile& file, void* field, u32 size)
-{
-    return file.Serialize(field, size) == VXFILE_OK;
-}
-
 bool Failed(VXFile& file, const char* field = "element field")
 {
     return TFSaveFields(file).Failed(field);
@@ -360,11 +355,11 @@ const std::vector<TFElement*>*& TFElement::ReferenceList()
     return list;
 }
 
-bool TFElement::SerializeElementPointer(VXFile& file, TFElement*& slot)
+bool TFElement::SerializeElementPointer(VXFile& file, TFElement*& slot, const char* field)
 {
     u32 value = !file.IsReading() && slot ? slot->serial : 0xFFFFFFFFu;
-    if (!Transfer(file, &value, 4))
-        return Failed(file, "element reference");
+    if (!TFSaveFields(file).Plain(field, value))
+        return false;
     if (!file.IsReading())
         return true;
     if (value == 0xFFFFFFFFu)
@@ -379,7 +374,7 @@ bool TFElement::SerializeElementPointer(VXFile& file, TFElement*& slot)
     // No element of a level is ever deleted while it runs: a saved reference names one of them,
     // and one that names none while the level is read is damage.
     if (!slot && list && list == g_serialIndex.list)
-        return TFSaveFields::Refuse("element reference", "a serial no element of the level carries");
+        return TFSaveFields::Refuse(field, "a serial no element of the level carries");
     return true;
 }
 
@@ -388,51 +383,55 @@ bool TFElement::SerializeElementPointer(VXFile& file, TFElement*& slot)
 bool TFElement::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFElement"))
-        return Failed(file);
+        return Failed(file, "TFElement signature");
+    TFSaveFields f(file);
     u32 saved = serial;
-    if (!Transfer(file, &saved, 4))
-        return Failed(file);
+    if (!f.Plain("TFElement serial", saved))
+        return false;
     // While a level is read, a body read into an element it does not belong to would give that
     // element another's state and leave its own without one. (An element read alone, outside a
     // level, may take a body saved from another.)
     if (file.IsReading() && saved != serial && g_serialIndex.list)
-        return TFSaveFields::Refuse("serial", "a body whose directory entry names another element");
+        return TFSaveFields::Refuse("TFElement serial", "a body whose directory entry names another element");
     if (file.IsReading() && saved != serial)
         ReportError(0, __FILE__, __LINE__, "STRENG VERBOTEN ! Creation order error !");
-    bool ok = Transfer(file, outlineColors, 10) && Transfer(file, &outlineColorIndex, 4) &&
-              Transfer(file, &outlineWidth, 2) && Transfer(file, &minimapCode, 2) && Transfer(file, &inWorld, 1) &&
-              Transfer(file, &moveTo2DPending, 1) && Transfer(file, &moveTo3DPending, 1) && Transfer(file, &code, 2) &&
-              moveTarget2D.Serialize(file) && moveTarget3D.Serialize(file) && Transfer(file, &offMap, 1) &&
-              Transfer(file, &registryIndex, 2);
-    if (ok && file.IsReading() && file.GetVersion() < ArchiveWithoutLegacyBlocks)
+    // The outline colour is picked by its index among the five (the timed marks use 0 to 4).
+    if (!f.Plain("TFElement outlineColors", outlineColors) ||
+        !f.Range("TFElement outlineColorIndex", outlineColorIndex, 0u, 4u) ||
+        !f.Plain("TFElement outlineWidth", outlineWidth) || !f.Plain("TFElement minimapCode", minimapCode) ||
+        !f.Plain("TFElement inWorld", inWorld) || !f.Flag("TFElement moveTo2DPending", moveTo2DPending) ||
+        !f.Flag("TFElement moveTo3DPending", moveTo3DPending) || !f.Plain("TFElement code", code) ||
+        !f.Coordinate("TFElement moveTarget2D", moveTarget2D.x) ||
+        !f.Coordinate("TFElement moveTarget2D", moveTarget2D.y) ||
+        !f.Coordinate("TFElement moveTarget3D", moveTarget3D.x) ||
+        !f.Coordinate("TFElement moveTarget3D", moveTarget3D.y) ||
+        !f.Coordinate("TFElement moveTarget3D", moveTarget3D.z) || !f.Flag("TFElement offMap", offMap) ||
+        !f.Plain("TFElement registryIndex", registryIndex))
+        return false;
+    if (file.IsReading() && file.GetVersion() < ArchiveWithoutLegacyBlocks)
     {
         u16 dropped = 0;
-        ok = Transfer(file, &dropped, 2);
+        if (!f.Plain("TFElement legacy word", dropped))
+            return false;
     }
-    ok = ok && Transfer(file, &blip, 1);
-    if (ok && file.GetVersion() >= ArchiveElementPortal)
-        ok = Transfer(file, &inPortal, 1);
+    // The blip and the in-world byte come from the level's records as they stand.
+    if (!f.Plain("TFElement blip", blip))
+        return false;
+    if (file.GetVersion() >= ArchiveElementPortal && !f.Flag("TFElement inPortal", inPortal))
+        return false;
     // Older files keep the availability the level load gives.
-    if (ok && file.GetVersion() >= ArchiveAvailableUnmaskedInterrupted)
-    {
-        ok = Transfer(file, &available, 1);
-        available = available ? 1 : 0;
-    }
-    if (!ok)
-        return Failed(file);
+    if (file.GetVersion() >= ArchiveAvailableUnmaskedInterrupted && !f.Flag("TFElement available", available))
+        return false;
     if (!sprite->Serialize(file))
         return false;
     // The posture and the one before it: a level loaded afresh stands its elements in the
     // postures they start in, and an actor that lay at the start would get up again.
     u32 postures[2] = {posture, previousPosture};
-    if (!Transfer(file, &postures[0], 4) || !Transfer(file, &postures[1], 4))
-        return Failed(file);
+    if (!f.Range("TFElement posture", postures[0], 0u, kLastPosture) ||
+        !f.Range("TFElement previousPosture", postures[1], 0u, kLastPosture))
+        return false;
     if (file.IsReading())
     {
-        if (postures[0] > kLastPosture || postures[1] > kLastPosture)
-        {
-            return TFSaveFields::Refuse("posture", "out of its range");
-        }
         posture = postures[0];
         previousPosture = postures[1];
         GetPlacement().ValidateBoundingBox();

@@ -205,8 +205,10 @@ public:
     static void NoteListed(TFElement* element, bool listed);
     // An element reference in a savegame: the creation serial, -1 for none. Reading resolves it
     // among the level's elements (ReferenceList, else the engine's list of every element); a serial
-    // no element carries reads as none. A failed transfer leaves the slot as it was.
-    static bool SerializeElementPointer(VXFile& file, TFElement*& slot);
+    // no element carries reads as none. A failed transfer leaves the slot as it was. The field
+    // names the reference in a refusal.
+    static bool SerializeElementPointer(VXFile& file, TFElement*& slot,
+                                        const char* field = "TFElement reference");
     // The list references resolve against; null takes the running engine's list.
     static const std::vector<TFElement*>*& ReferenceList();
 

@@ -3,6 +3,7 @@
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFSaveFields.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -33,7 +34,7 @@ namespace
 {
 bool Failed(VXFile& file)
 {
-    TFSaveFields(file).Failed("actor");
+    TFSaveFields(file).Failed("TFElementActor signature");
     return false;
 }
 } // namespace
@@ -42,63 +43,73 @@ bool TFElementActor::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFElementActor"))
         return Failed(file);
-    auto io = [&](void* field, u32 size) { return file.Serialize(field, size) == VXFILE_OK; };
-    bool ok = io(&lastOrderSerial, 4) && io(&reportedOrderCode, 4) && io(&actionState, 4) && io(&held, 1) &&
-              io(&inDoorway, 1) && io(&freezeFlag, 1) && io(&stateByteC, 1) && io(&groundHeight, 4) &&
-              io(&newOrder, 1) && io(&groundHeight, 4) && io(&orderStatus, 4) && io(&waitCounter, 4) &&
-              io(&moveLayer, 2) && io(&stateByteE, 1) && io(&stateByteF, 1) && io(&arrivalDistance, 4) &&
-              io(&moveToPoint, 1) && io(&stateByteD, 1) && io(&passageSide, 1) && auxPoint.Serialize(file) &&
-              targetPoint.Serialize(file) && groundHeightPoint.Serialize(file);
+    TFSaveFields f(file);
+    auto point = [&](const char* field, VXGeoPoint2D& p)
+    { return f.Coordinate(field, p.x) && f.Coordinate(field, p.y); };
+    // The ground height goes twice, as the record always had it. The order status also takes the
+    // sprite's play results, and the move layer a script's walk may name as it likes.
+    bool ok =
+        f.Plain("TFElementActor lastOrderSerial", lastOrderSerial) &&
+        f.Plain("TFElementActor reportedOrderCode", reportedOrderCode) &&
+        f.Range("TFElementActor actionState", actionState, 0u, static_cast<u32>(StateListening)) &&
+        f.Flag("TFElementActor held", held) && f.Flag("TFElementActor inDoorway", inDoorway) &&
+        f.Flag("TFElementActor freezeFlag", freezeFlag) && f.Plain("TFElementActor stateByteC", stateByteC) &&
+        f.Coordinate("TFElementActor groundHeight", groundHeight) &&
+        f.Flag("TFElementActor newOrder", newOrder) &&
+        f.Coordinate("TFElementActor groundHeight", groundHeight) &&
+        f.Plain("TFElementActor orderStatus", orderStatus) &&
+        f.Plain("TFElementActor waitCounter", waitCounter) &&
+        f.Plain("TFElementActor moveLayer", moveLayer) && f.Plain("TFElementActor stateByteE", stateByteE) &&
+        f.Plain("TFElementActor stateByteF", stateByteF) &&
+        f.Coordinate("TFElementActor arrivalDistance", arrivalDistance) &&
+        f.Flag("TFElementActor moveToPoint", moveToPoint) &&
+        f.Plain("TFElementActor stateByteD", stateByteD) &&
+        f.Flag("TFElementActor passageSide", passageSide) && point("TFElementActor auxPoint", auxPoint) &&
+        point("TFElementActor targetPoint", targetPoint) &&
+        point("TFElementActor groundHeightPoint", groundHeightPoint);
     if (!ok)
-        return Failed(file);
+        return false;
 
     // References: elements by creation serial, sectors by id, sequence elements and orders
     // through the manager's deferred references.
     TFEngine* engine = TFEngine::GetInstance();
     TFSequenceManager* manager = Manager();
-    ok = (engine ? engine->SerializeActorHandle(file, &auxElement) : SerializeElementPointer(file, auxElement)) &&
-         SerializeElementPointer(file, pursuitTarget) && SerializeElementPointer(file, linkedElement);
-    auto sectorReference = [&](TFSector*& slot) {
+    ok = (engine ? engine->SerializeActorHandle(file, &auxElement)
+                 : SerializeElementPointer(file, auxElement, "TFElementActor auxElement")) &&
+         SerializeElementPointer(file, pursuitTarget, "TFElementActor pursuitTarget") &&
+         SerializeElementPointer(file, linkedElement, "TFElementActor linkedElement");
+    auto sectorReference = [&](TFSector*& slot, const char* field)
+    {
         if (grid)
             return grid->SerializeSectorPointer(file, slot);
         u16 none = 65535; // without a level no sector can be named
         slot = file.IsReading() ? nullptr : slot;
-        return io(&none, 2) || Failed(file);
+        return f.Plain(field, none);
     };
-    ok = ok && sectorReference(groundArea) && sectorReference(moveSector);
+    ok = ok && sectorReference(groundArea, "TFElementActor groundArea") &&
+         sectorReference(moveSector, "TFElementActor moveSector");
     if (!ok)
         return false;
     if (!manager)
-    {
-        TFSaveFields::Refuse("actor", "no sequence manager");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFElementActor currentElement", "no sequence manager");
     if (!manager->SerializeElementId(file, &currentElement, 0) || !manager->SerializeElementId(file, &idleElement, 0) ||
         !manager->SerializeOrderSerial(file, &currentOrder))
         return false;
     if (file.GetVersion() >= ArchiveElementJustStarted)
     {
-        if (!io(&elementJustStarted, 1))
-            return Failed(file);
+        if (!f.Flag("TFElementActor elementJustStarted", elementJustStarted))
+            return false;
     }
     else if (file.IsReading())
         elementJustStarted = 0;
     // The side a door crossing under way started from: its end turns and leaves by it.
-    if (file.GetVersion() >= ArchiveAfterimageMaskAndPartners)
-    {
-        if (!io(&doorSide, 1))
-            return Failed(file);
-        if (file.IsReading() && doorSide > 1)
-        {
-            TFSaveFields::Refuse("actor", "a door side other than 0 or 1");
-            return false;
-        }
-    }
+    if (file.GetVersion() >= ArchiveAfterimageMaskAndPartners && !f.Flag("TFElementActor doorSide", doorSide))
+        return false;
 
     // The follow-up of a pursuit or walk.
     u8 present = pendingSequence ? 1 : 0;
-    if (!io(&present, 1))
-        return Failed(file);
+    if (!f.Flag("TFElementActor pendingSequence", present))
+        return false;
     if (file.IsReading())
     {
         pendingSequence = present ? TFSequence::CreateForLoad() : nullptr;
@@ -106,30 +117,29 @@ bool TFElementActor::Serialize(VXFile& file)
     if (pendingSequence && !pendingSequence->Serialize(file, false))
         return false;
 
-    // The route's points: the count is bounded by what the file still holds.
+    // The route's points: the count is bounded by what the file still holds; the actor walks
+    // through each, so each lies on the map.
     u16 count = static_cast<u16>(std::min<size_t>(pathPoints.size(), 0xFFFF));
-    if (!io(&count, 2))
-        return Failed(file);
+    if (!f.Count("TFElementActor pathPoints", count, 8))
+        return false;
     if (file.IsReading())
     {
-        if (static_cast<u64>(count) * 8 > file.GetSize() - std::min(file.GetSize(), file.GetPosition()))
-            return Failed(file);
         // The saved route replaces the one walked now: a game put back after a refused load
         // would otherwise keep the points the refused file had added.
         pathPoints.clear();
         for (u16 i = 0; i < count; ++i)
         {
             VXGeoPoint2D point;
-            if (!point.Serialize(file))
-                return Failed(file);
+            if (!f.MapPoint("TFElementActor pathPoints", point))
+                return false;
             pathPoints.push_back(point);
         }
         pathChanged = 1;
     }
     else
         for (u16 i = 0; i < count; ++i)
-            if (!pathPoints[i].Serialize(file))
-                return Failed(file);
+            if (!f.MapPoint("TFElementActor pathPoints", pathPoints[i]))
+                return false;
 
     if (!SerializeScript(file))
         return false;

@@ -112,7 +112,7 @@ bool TFElementActor::SerializeScript(VXFile& file)
     }
     if (machine.IsBound() && !machine.SerializeVariables(&file))
     {
-        TFSaveFields(file).Failed("actor script");
+        TFSaveFields(file).Failed("TFElementActor machine");
         return false;
     }
     return true;

@@ -213,26 +213,17 @@ bool TFElementArrow::Serialize(VXFile& file)
         return false;
     if (!bow.Serialize(file))
         return false;
+    TFSaveFields f(file);
+    // The directions are two of the sixteen a sprite turns to.
     u16 pitchWord = static_cast<u16>(pitch);
-    const bool ok = file.Serialize(&flatShot, 1) == VXFILE_OK && file.Serialize(&deflected, 1) == VXFILE_OK &&
-                    file.Serialize(&spinDirection, 1) == VXFILE_OK && file.Serialize(&flightDirection, 1) == VXFILE_OK &&
-                    file.Serialize(&pitchWord, 2) == VXFILE_OK;
-    if (!ok)
-    {
-        TFSaveFields(file).Failed("arrow");
+    if (!f.Flag("TFElementArrow flatShot", flatShot) || !f.Flag("TFElementArrow deflected", deflected) ||
+        !f.Range("TFElementArrow spinDirection", spinDirection, u8{0}, u8{15}) ||
+        !f.Range("TFElementArrow flightDirection", flightDirection, u8{0}, u8{15}) ||
+        !f.Plain("TFElementArrow pitch", pitchWord))
         return false;
-    }
     pitch = static_cast<i16>(pitchWord);
-    if (file.IsReading())
-    {
-        spinDirection &= 15;
-        flightDirection &= 15;
-    }
     if ((!file.IsReading() || file.GetVersion() >= ArchiveImpactPendingAndWaspCount) &&
-        file.Serialize(&impactPending, 1) != VXFILE_OK)
-    {
-        TFSaveFields(file).Failed("arrow");
+        !f.Flag("TFElementArrow impactPending", impactPending))
         return false;
-    }
     return true;
 }

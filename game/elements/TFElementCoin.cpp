@@ -49,7 +49,7 @@ bool TFElementCoin::Update()
 bool TFElementCoin::Serialize(VXFile& file)
 {
     TFElement* purseElement = purse;
-    if (!SerializeElementPointer(file, purseElement))
+    if (!SerializeElementPointer(file, purseElement, "TFElementCoin purse"))
         return false;
     if (file.IsReading())
     {

@@ -371,6 +371,7 @@ bool TFElementFX::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFElementFX"))
         return EffectFailed(file);
+    TFSaveFields f(file);
     TFPatch* linked = patch;
     if (grid)
     {
@@ -380,13 +381,14 @@ bool TFElementFX::Serialize(VXFile& file)
     else
     {
         u16 none = 65535;
-        if (file.Serialize(&none, 2) != VXFILE_OK)
-            return EffectFailed(file);
+        if (!f.Plain("TFElementFX patch", none))
+            return false;
     }
     // A patch's own effect keeps its patch whatever the record says.
     if (file.IsReading() && !patch)
         patch = linked;
-    if (file.Serialize(&alwaysLive, 1) != VXFILE_OK || file.Serialize(&patchDirty, 1) != VXFILE_OK)
-        return EffectFailed(file);
+    // alwaysLive is the level record's byte as it stands.
+    if (!f.Plain("TFElementFX alwaysLive", alwaysLive) || !f.Flag("TFElementFX patchDirty", patchDirty))
+        return false;
     return TFElement::Serialize(file);
 }

@@ -52,10 +52,12 @@ bool TFElementFXMasked::Update()
 
 bool TFElementFXMasked::Serialize(VXFile& file)
 {
-    if (!SerializeClassSignature(file, "TFElementFXMasked") || file.Serialize(&speed, 4) != VXFILE_OK)
+    if (!SerializeClassSignature(file, "TFElementFXMasked"))
     {
-        TFSaveFields(file).Failed("masked effect");
+        TFSaveFields(file).Failed("TFElementFXMasked signature");
         return false;
     }
+    if (!TFSaveFields(file).Coordinate("TFElementFXMasked speed", speed))
+        return false;
     return TFElement::Serialize(file);
 }

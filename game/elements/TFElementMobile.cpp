@@ -790,44 +790,42 @@ bool TFElementMobile::Serialize(VXFile& file)
     for (TFElementFXMasked* effect : carriedEffects)
         if (!effect->Serialize(file))
             return false;
-    if (file.Serialize(&stopped, 1) != VXFILE_OK)
-        return MobileFailed(file);
-    u32 count = static_cast<u32>(effectOffsets.size());
-    if (file.Serialize(&count, 4) != VXFILE_OK)
-        return MobileFailed(file);
-    // Each carried effect has its one offset; a savegame holding another count is broken.
-    if (file.IsReading() && count != carriedEffects.size())
-    {
-        TFSaveFields::Refuse("mobile", "mobile effect offsets do not match");
+    TFSaveFields f(file);
+    if (!f.Flag("TFElementMobile stopped", stopped))
         return false;
-    }
+    // Each carried effect has its one offset; a savegame holding another count is broken.
+    u32 count = static_cast<u32>(effectOffsets.size());
+    if (!f.Count("TFElementMobile effectOffsets", count, 8, carriedEffects.size()))
+        return false;
+    if (file.IsReading() && count != carriedEffects.size())
+        return TFSaveFields::Refuse("TFElementMobile effectOffsets",
+                                    "not one offset for each carried effect");
     if (file.IsReading())
         effectOffsets.assign(count, VXGeoPoint2D());
     for (VXGeoPoint2D& offset : effectOffsets)
-        if (file.Serialize(&offset.x, 4) != VXFILE_OK || file.Serialize(&offset.y, 4) != VXFILE_OK)
-            return MobileFailed(file);
-    if (file.Serialize(&currentAnimation, 4) != VXFILE_OK || file.Serialize(&pickPoint.x, 4) != VXFILE_OK ||
-        file.Serialize(&pickPoint.y, 4) != VXFILE_OK)
-        return MobileFailed(file);
-    if (!SerializeElementPointer(file, reference))
+        if (!f.Coordinate("TFElementMobile effectOffsets", offset.x) ||
+            !f.Coordinate("TFElementMobile effectOffsets", offset.y))
+            return false;
+    if (!f.Plain("TFElementMobile currentAnimation", currentAnimation) ||
+        !f.Coordinate("TFElementMobile pickPoint", pickPoint.x) ||
+        !f.Coordinate("TFElementMobile pickPoint", pickPoint.y))
         return false;
-    if (file.Serialize(&savedValues[0], 4) != VXFILE_OK || file.Serialize(&savedValues[1], 4) != VXFILE_OK)
-        return MobileFailed(file);
+    if (!SerializeElementPointer(file, reference, "TFElementMobile reference"))
+        return false;
+    if (!f.Plain("TFElementMobile savedValues", savedValues[0]) ||
+        !f.Plain("TFElementMobile savedValues", savedValues[1]))
+        return false;
     const TFWayPointSet* set = path ? path->GetSet() : nullptr;
     const VXGeoPoint2D start = set && startWayPoint < set->size()
                                    ? VXGeoPoint2D((*set)[startWayPoint]->x, (*set)[startWayPoint]->y)
                                    : VXGeoPoint2D(0.0f, 0.0f);
     const VXGeoPoint2D here = GetPlacement().mapPoint;
     VXGeoPoint2D offset(here.x - start.x, here.y - start.y);
-    if (file.Serialize(&offset.x, 4) != VXFILE_OK || file.Serialize(&offset.y, 4) != VXFILE_OK)
-        return MobileFailed(file);
+    if (!f.Coordinate("TFElementMobile offset", offset.x) ||
+        !f.Coordinate("TFElementMobile offset", offset.y))
+        return false;
     if (file.IsReading())
     {
-        if (!std::isfinite(offset.x) || !std::isfinite(offset.y))
-        {
-            TFSaveFields::Refuse("mobile", "mobile offset not finite");
-            return false;
-        }
         // The pick point was read as it stood when saved: only the shapes kept from the level
         // move with the offset.
         const VXGeoPoint2D loadedPick = pickPoint;
@@ -841,18 +839,17 @@ bool TFElementMobile::Serialize(VXFile& file)
         return false;
     // Only the mobile's own set had its command data checked at load.
     if (file.IsReading() && (path->GetSetId() != ownSet || !path->GetSet() || path->GetCurrent() >= path->GetSet()->size()))
-    {
-        TFSaveFields::Refuse("mobile", "mobile waypoint set or index out of range");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFElementMobile path", "a waypoint set or index out of range");
     u8 atWayPoint = currentWayPoint ? 1 : 0;
-    if (file.Serialize(&atWayPoint, 1) != VXFILE_OK)
-        return MobileFailed(file);
+    if (!f.Flag("TFElementMobile currentWayPoint", atWayPoint))
+        return false;
     if (atWayPoint)
     {
+        // Held below to the waypoint's checked command data.
         u32 offsetInData = GetCommandOffset();
-        if (file.Serialize(&offsetInData, 4) != VXFILE_OK || file.Serialize(&commandBytesLeft, 2) != VXFILE_OK)
-            return MobileFailed(file);
+        if (!f.Plain("TFElementMobile commandOffset", offsetInData) ||
+            !f.Plain("TFElementMobile commandBytesLeft", commandBytesLeft))
+            return false;
         if (file.IsReading())
         {
             currentWayPoint = PathWayPoint();
@@ -861,10 +858,8 @@ bool TFElementMobile::Serialize(VXFile& file)
             // The block goes on only inside the waypoint's checked data.
             if (!currentWayPoint || (!none && (!data || offsetInData >= data->size() ||
                                                offsetInData + commandBytesLeft > data->size())))
-            {
-                TFSaveFields::Refuse("mobile", "mobile command offset outside its data");
-                return false;
-            }
+                return TFSaveFields::Refuse("TFElementMobile commandOffset",
+                                            "a command offset outside its data");
             commandOffset = none ? -1 : static_cast<i32>(offsetInData);
             if (none)
                 commandBytesLeft = 0;
@@ -876,32 +871,24 @@ bool TFElementMobile::Serialize(VXFile& file)
         commandOffset = -1;
         commandBytesLeft = 0;
     }
-    if (file.Serialize(&pauseValue, 4) != VXFILE_OK || file.Serialize(&speed, 4) != VXFILE_OK ||
-        file.Serialize(&targetSpeed, 4) != VXFILE_OK || file.Serialize(&acceleration, 4) != VXFILE_OK ||
-        file.Serialize(&noOrientation, 1) != VXFILE_OK)
-        return MobileFailed(file);
+    if (!f.Plain("TFElementMobile pauseValue", pauseValue) || !f.Coordinate("TFElementMobile speed", speed) ||
+        !f.Coordinate("TFElementMobile targetSpeed", targetSpeed) ||
+        !f.Coordinate("TFElementMobile acceleration", acceleration) ||
+        !f.Flag("TFElementMobile noOrientation", noOrientation))
+        return false;
     for (VXGeoPoint2D& end : extremities)
-        if (file.Serialize(&end.x, 4) != VXFILE_OK || file.Serialize(&end.y, 4) != VXFILE_OK)
-            return MobileFailed(file);
+        if (!f.Coordinate("TFElementMobile extremities", end.x) ||
+            !f.Coordinate("TFElementMobile extremities", end.y))
+            return false;
+    // A reference list the mobile never keeps, and the sound sources and flags it writes fixed.
     u32 references = 0;
     u16 sources[3] = {65535, 65535, 65535};
     u8 flags[2] = {1, 0};
-    if (file.Serialize(&references, 4) != VXFILE_OK)
-        return MobileFailed(file);
-    if (references != 0)
-    {
-        TFSaveFields::Refuse("mobile", "mobile reference list not empty");
+    if (!f.Range("TFElementMobile references", references, 0u, 0u) ||
+        !f.Plain("TFElementMobile sources", sources[0]) || !f.Plain("TFElementMobile sources", sources[1]) ||
+        !f.Plain("TFElementMobile flags", flags[0]) || !f.Plain("TFElementMobile sources", sources[2]) ||
+        !f.Plain("TFElementMobile flags", flags[1]))
         return false;
-    }
-    if (file.Serialize(&sources[0], 2) != VXFILE_OK || file.Serialize(&sources[1], 2) != VXFILE_OK ||
-        file.Serialize(&flags[0], 1) != VXFILE_OK || file.Serialize(&sources[2], 2) != VXFILE_OK ||
-        file.Serialize(&flags[1], 1) != VXFILE_OK)
-        return MobileFailed(file);
-    if (!std::isfinite(speed) || !std::isfinite(targetSpeed) || !std::isfinite(acceleration))
-    {
-        TFSaveFields::Refuse("mobile", "mobile speed not finite");
-        return false;
-    }
     if (!TFElement::Serialize(file))
         return false;
     if (file.IsReading())

@@ -36,12 +36,6 @@ constexpr float kCatchHeight = 60.0f;
 // A saved net holds at most this many walkers.
 constexpr u16 kMaxSavedCaught = 256;
 
-bool NetFailed(VXFile& file)
-{
-    TFSaveFields(file).Failed("net");
-    return false;
-}
-
 TFElementActorHuman* AsActiveHuman(TFElement* e)
 {
     return e && e->inWorld && (e->kind & 7) == ElementHuman && (e->kind & ElementClassMask) == ElementActor
@@ -293,23 +287,17 @@ bool TFElementNet::Serialize(VXFile& file)
     if (!TFElementProjectile::Serialize(file))
         return false;
     const bool reading = file.IsReading();
+    TFSaveFields f(file);
     u16 count = static_cast<u16>(caught.size());
-    if (file.Serialize(&count, 2) != VXFILE_OK)
-        return NetFailed(file);
+    if (!f.Count("TFElementNet caught", count, 4, kMaxSavedCaught))
+        return false;
     if (reading)
-    {
-        if (count > kMaxSavedCaught)
-        {
-            TFSaveFields::Refuse("net", "too many caught walkers");
-            return false;
-        }
         caught.clear();
-    }
     for (u16 i = 0; i < count; ++i)
     {
         TFElement* slot = reading ? nullptr : caught[i];
-        if (!SerializeElementPointer(file, slot))
-            return NetFailed(file);
+        if (!SerializeElementPointer(file, slot, "TFElementNet caught"))
+            return false;
         if (reading)
         {
             // Only walkers can be held; anything else in the record is dropped.
@@ -320,8 +308,6 @@ bool TFElementNet::Serialize(VXFile& file)
                 caught.push_back(human);
         }
     }
-    if (file.Serialize(&spreadCountdown, 4) != VXFILE_OK || file.Serialize(&narrow, 1) != VXFILE_OK ||
-        file.Serialize(&placementPending, 1) != VXFILE_OK)
-        return NetFailed(file);
-    return true;
+    return f.Plain("TFElementNet spreadCountdown", spreadCountdown) &&
+           f.Flag("TFElementNet narrow", narrow) && f.Flag("TFElementNet placementPending", placementPending);
 }

@@ -273,15 +273,17 @@ bool TFElementObject::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFElementObject"))
         return ObjectFailed(file);
-    const bool ok = file.Serialize(&reservedByte, 1) == VXFILE_OK && file.Serialize(&reservedWord, 2) == VXFILE_OK &&
-                    file.Serialize(&state, 2) == VXFILE_OK && file.Serialize(&animation, 4) == VXFILE_OK &&
-                    file.Serialize(&itemIndex, 4) == VXFILE_OK && file.Serialize(&subtype, 4) == VXFILE_OK;
-    if (!ok)
-        return ObjectFailed(file);
+    TFSaveFields f(file);
+    // The state, item and subtype are the level's and the play's own codes; each use looks them up.
+    if (!f.Plain("TFElementObject reservedByte", reservedByte) ||
+        !f.Plain("TFElementObject reservedWord", reservedWord) || !f.Plain("TFElementObject state", state) ||
+        !f.Plain("TFElementObject animation", animation) ||
+        !f.Plain("TFElementObject itemIndex", itemIndex) || !f.Plain("TFElementObject subtype", subtype))
+        return false;
     if (!obstacleLine.Serialize(file))
         return false;
-    if (file.Serialize(&hidden, 1) != VXFILE_OK || file.Serialize(&taken, 1) != VXFILE_OK)
-        return ObjectFailed(file);
+    if (!f.Plain("TFElementObject hidden", hidden) || !f.Flag("TFElementObject taken", taken))
+        return false;
     return TFElement::Serialize(file);
 }
 

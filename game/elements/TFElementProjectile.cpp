@@ -836,23 +836,24 @@ bool TFElementProjectile::Serialize(VXFile& file)
     const bool reading = file.IsReading();
     if (!SerializeClassSignature(file, "TFElementProjectile"))
         return ProjectileFailed(file);
+    TFSaveFields f(file);
     u16 countdown = static_cast<u16>(stepCountdown);
-    if (file.Serialize(&inFlight, 1) != VXFILE_OK || file.Serialize(&inWater, 1) != VXFILE_OK ||
-        file.Serialize(&noCollision, 1) != VXFILE_OK || file.Serialize(&countdown, 2) != VXFILE_OK)
-        return ProjectileFailed(file);
+    if (!f.Flag("TFElementProjectile inFlight", inFlight) ||
+        !f.Flag("TFElementProjectile inWater", inWater) ||
+        !f.Flag("TFElementProjectile noCollision", noCollision) ||
+        !f.Plain("TFElementProjectile stepCountdown", countdown))
+        return false;
     stepCountdown = static_cast<i16>(countdown);
     // The launch origin: its point, a zero word and the layer; the sector follows as an id.
     float ox = launchOrigin.x, oy = launchOrigin.y;
     u32 zero = 0, originLayer = launchOrigin.layer;
-    if (file.Serialize(&ox, 4) != VXFILE_OK || file.Serialize(&oy, 4) != VXFILE_OK ||
-        file.Serialize(&zero, 4) != VXFILE_OK || file.Serialize(&originLayer, 4) != VXFILE_OK)
-        return ProjectileFailed(file);
+    if (!f.Coordinate("TFElementProjectile launchOrigin", ox) ||
+        !f.Coordinate("TFElementProjectile launchOrigin", oy) ||
+        !f.Plain("TFElementProjectile launchOrigin", zero) ||
+        !f.Range("TFElementProjectile launchOrigin layer", originLayer, 0u, 0xFFFFu))
+        return false;
     if (reading)
     {
-        if (!std::isfinite(ox) || !std::isfinite(oy) || originLayer > 0xFFFF)
-        {
-            return TFSaveFields::Refuse("launch origin", "out of range");
-        }
         launchOrigin.x = ox;
         launchOrigin.y = oy;
         launchOrigin.layer = static_cast<u16>(originLayer);
@@ -866,45 +867,46 @@ bool TFElementProjectile::Serialize(VXFile& file)
     else
     {
         u16 none = 0xFFFF;
-        if (file.Serialize(&none, 2) != VXFILE_OK)
-            return ProjectileFailed(file);
+        if (!f.Plain("TFElementProjectile launchOrigin sector", none))
+            return false;
         launchOrigin.sector = nullptr;
     }
-    if (file.Serialize(&direction, 2) != VXFILE_OK || file.Serialize(&startPoint, 12) != VXFILE_OK)
-        return ProjectileFailed(file);
+    // The points are held to the map below, once all are read.
+    auto point = [&](const char* field, VXGeoVector3D& p)
+    { return f.Coordinate(field, p.x) && f.Coordinate(field, p.y) && f.Coordinate(field, p.z); };
+    if (!f.Plain("TFElementProjectile direction", direction) ||
+        !point("TFElementProjectile startPoint", startPoint))
+        return false;
     const bool withLast = !reading || file.GetVersion() >= ArchiveProjectileLastPoint;
-    if (withLast && file.Serialize(&lastPoint, 12) != VXFILE_OK)
-        return ProjectileFailed(file);
+    if (withLast && !point("TFElementProjectile lastPoint", lastPoint))
+        return false;
     TFElement* ownerElement = owner;
-    if (!SerializeElementPointer(file, ownerElement))
-        return ProjectileFailed(file);
+    if (!SerializeElementPointer(file, ownerElement, "TFElementProjectile owner"))
+        return false;
     if (reading)
         owner = ownerElement && (ownerElement->kind & 7) == ElementHuman &&
                         (ownerElement->kind & ElementClassMask) == ElementActor
                     ? static_cast<TFElementActorHuman*>(ownerElement)
                     : nullptr;
+    // Each flight point takes 19 bytes.
     u32 count = static_cast<u32>(flightPoints.size());
-    if (file.Serialize(&count, 4) != VXFILE_OK)
-        return ProjectileFailed(file);
+    if (!f.Count("TFElementProjectile flightPoints", count, 19, kMaxSavedFlightPoints))
+        return false;
     if (reading)
-    {
-        if (count > kMaxSavedFlightPoints)
-        {
-            return TFSaveFields::Refuse("flight point count", "too many flight points");
-        }
         flightPoints.assign(count, TFFlightPoint());
-    }
     for (TFFlightPoint& fp : flightPoints)
     {
-        if (file.Serialize(&fp.duration, 2) != VXFILE_OK || file.Serialize(&fp.impact, 1) != VXFILE_OK ||
-            file.Serialize(&fp.material, 4) != VXFILE_OK || file.Serialize(&fp.point, 12) != VXFILE_OK)
-            return ProjectileFailed(file);
+        if (!f.Plain("TFElementProjectile flightPoints duration", fp.duration) ||
+            !f.Flag("TFElementProjectile flightPoints impact", fp.impact) ||
+            !f.Plain("TFElementProjectile flightPoints material", fp.material) ||
+            !point("TFElementProjectile flightPoints point", fp.point))
+            return false;
         // The projectile flies through these and leaves what it carries at the last.
-        if (reading && !FlightPointOnMap("flight point", fp.point))
+        if (reading && !FlightPointOnMap("TFElementProjectile flightPoints point", fp.point))
             return false;
     }
-    if (reading && (!FlightPointOnMap("start point", startPoint) ||
-                    (withLast && !FlightPointOnMap("last point", lastPoint))))
+    if (reading && (!FlightPointOnMap("TFElementProjectile startPoint", startPoint) ||
+                    (withLast && !FlightPointOnMap("TFElementProjectile lastPoint", lastPoint))))
         return false;
     if (reading)
     {

@@ -162,9 +162,10 @@ bool TFElementPurse::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFElementPurse"))
         return PurseFailed(file);
+    // The coins still to come out: a free counter, spent by the purse's bursts.
     u16 counter = static_cast<u16>(coinCounter);
-    if (file.Serialize(&counter, 2) != VXFILE_OK)
-        return PurseFailed(file);
+    if (!TFSaveFields(file).Plain("TFElementPurse coinCounter", counter))
+        return false;
     if (file.IsReading())
     {
         coinCounter = static_cast<i16>(counter);

@@ -231,15 +231,12 @@ bool TFElementScroll::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFElementScroll"))
         return ScrollFailed(file);
+    TFSaveFields f(file);
     u32 savedStatus = status;
-    if (file.Serialize(&savedStatus, 4) != VXFILE_OK || file.Serialize(&hourglassTicks, 4) != VXFILE_OK)
-        return ScrollFailed(file);
     // A savegame is outside input: only the four statuses exist.
-    if (savedStatus > StatusReading)
-    {
-        TFSaveFields::Refuse("scroll", "scroll status out of range");
+    if (!f.Range("TFElementScroll status", savedStatus, 0u, static_cast<u32>(StatusReading)) ||
+        !f.Plain("TFElementScroll hourglassTicks", hourglassTicks))
         return false;
-    }
     status = savedStatus;
     if (file.GetVersion() >= ArchiveScrollVariables && ScrollScriptsEnabled() && IsScriptBound() &&
         !machine.SerializeVariables(&file))

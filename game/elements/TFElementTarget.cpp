@@ -493,40 +493,32 @@ bool TFElementTarget::TransformHandleToTake()
 
 bool TFElementTarget::Serialize(VXFile& file)
 {
-    if (!SerializeClassSignature(file, "TFElementTarget") || file.Serialize(&animation, 4) != VXFILE_OK ||
-        file.Serialize(&playMode, 4) != VXFILE_OK)
+    if (!SerializeClassSignature(file, "TFElementTarget"))
         return TargetFailed(file);
+    TFSaveFields f(file);
+    if (!f.Plain("TFElementTarget animation", animation) || !f.Plain("TFElementTarget playMode", playMode))
+        return false;
     // A savegame is outside input: only the three play modes exist.
     if (playMode != 0 && playMode != 1 && playMode != 8)
-    {
-        TFSaveFields::Refuse("target", "target play mode out of range");
-        return false;
-    }
+        return TFSaveFields::Refuse("TFElementTarget playMode", "out of its range");
     if (IsScriptBound() && TargetScriptsEnabled() && !machine.SerializeVariables(&file))
         return false;
     if (file.GetVersion() >= ArchiveTargetLinkedEffects)
     {
         u32 count = static_cast<u32>(linkedEffects.size());
-        if (file.Serialize(&count, 4) != VXFILE_OK)
-            return TargetFailed(file);
+        // Each reference takes four bytes of the file.
+        if (!f.Count("TFElementTarget linkedEffects", count, 4))
+            return false;
         if (file.IsReading())
-        {
-            // Each reference takes at least four bytes of the file.
-            if (count > file.GetSize() / 4)
-            {
-                TFSaveFields::Refuse("target", "too many linked effects");
-                return false;
-            }
             linkedEffects.assign(count, nullptr);
-        }
         for (TFElement*& effect : linkedEffects)
-            if (!SerializeElementPointer(file, effect))
+            if (!SerializeElementPointer(file, effect, "TFElementTarget linkedEffects"))
                 return false;
     }
     // The mask as play left it (a listened target, a handle turned into a take); older files
     // keep the mission's.
     if (file.GetVersion() >= ArchiveAfterimageMaskAndPartners &&
-        file.Serialize(&interactionMask, 4) != VXFILE_OK)
-        return TargetFailed(file);
+        !f.Plain("TFElementTarget interactionMask", interactionMask))
+        return false;
     return TFElementFX::Serialize(file);
 }

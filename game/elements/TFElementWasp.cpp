@@ -229,20 +229,20 @@ bool TFElementWasp::Serialize(VXFile& file)
         return WaspFailed(file);
     TFElement* nestSlot = nest;
     TFElement* targetSlot = target;
-    if (!SerializeElementPointer(file, nestSlot) || !SerializeElementPointer(file, targetSlot))
-        return WaspFailed(file);
-    if (file.Serialize(&stinging, 1) != VXFILE_OK || file.Serialize(&timer, 4) != VXFILE_OK ||
-        file.Serialize(&velocity, 12) != VXFILE_OK)
-        return WaspFailed(file);
+    if (!SerializeElementPointer(file, nestSlot, "TFElementWasp nest") ||
+        !SerializeElementPointer(file, targetSlot, "TFElementWasp target"))
+        return false;
+    TFSaveFields f(file);
+    // The timer counts down from at most 60 frames of a sting.
+    if (!f.Flag("TFElementWasp stinging", stinging) || !f.Range("TFElementWasp timer", timer, 0u, 1000u) ||
+        !f.Coordinate("TFElementWasp velocity", velocity.x) ||
+        !f.Coordinate("TFElementWasp velocity", velocity.y) ||
+        !f.Coordinate("TFElementWasp velocity", velocity.z))
+        return false;
     if (reading)
     {
         nest = dynamic_cast<TFElementWaspNest*>(nestSlot);
         target = dynamic_cast<TFElementActorHuman*>(targetSlot);
-        if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z) || timer > 1000)
-        {
-            TFSaveFields::Refuse("wasp", "wasp out of range");
-            return false;
-        }
     }
     return TFElementObject::Serialize(file);
 }

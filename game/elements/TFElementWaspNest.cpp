@@ -67,15 +67,5 @@ bool TFElementWaspNest::Serialize(VXFile& file)
         return false;
     if (file.IsReading() && file.GetVersion() < ArchiveImpactPendingAndWaspCount)
         return true;
-    if (file.Serialize(&waspCount, 4) != VXFILE_OK)
-    {
-        TFSaveFields(file).Failed("wasp nest");
-        return false;
-    }
-    if (waspCount > kSwarmSize)
-    {
-        TFSaveFields::Refuse("wasp nest", "more wasps than a swarm");
-        return false;
-    }
-    return true;
+    return TFSaveFields(file).Range("TFElementWaspNest waspCount", waspCount, 0u, kSwarmSize);
 }

@@ -261,7 +261,7 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
                  "elements: fight link: a fight link the opponent does not hold"},
                 {"an element body of another element",
                  patched(signature("TFElement", level), BytesOf(sorted.back()->serial)),
-                 "elements: serial: a body whose directory entry names another element"},
+                 "elements: TFElement serial: a body whose directory entry names another element"},
                 {"a civilian's serial changed to its neighbour's", patched(entry, BytesOf(before->serial)),
                  "elements: element serial: an element listed twice"},
                 {"a motion state of another element", patched(motion + 155, BytesOf(moving[0])),
@@ -289,7 +289,7 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
                  "elements: TFPath current: a waypoint past the end of its set"},
                 {"a projectile's start point that is no number",
                  patched(find(BytesOf(712.125f) + BytesOf(833.375f), level), BytesOf(nan)),
-                 "spare projectile: start point: not a finite point"},
+                 "spare projectile: TFElementProjectile startPoint: not a finite number"},
             };
             const std::string path = Entry("QuickSave").GetFilePath();
             for (const Case& c : cases)
