@@ -62,16 +62,6 @@ constexpr u16 kPCCode = 1;
 // The widest noise ring the display keeps: the loudest noise an NPC broadcasts spreads to 500.
 constexpr u32 kMaxNoiseRingRadius = 4000;
 
-u32 LevelBytesLeft(const VXFile& file)
-{
-    return file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
-}
-
-bool LevelTransfer(VXFile& file, void* value, u32 size, const char* field = "level field")
-{
-    return TFSaveFields(file).Bytes(field, value, size);
-}
-
 bool LevelRefuse(const char* field, const char* reason)
 {
     return TFSaveFields::Refuse(field, reason);
@@ -80,7 +70,10 @@ bool LevelRefuse(const char* field, const char* reason)
 // References read from a savegame resolve through an index of serials while the level is read.
 struct ReadingSerialIndex
 {
-    explicit ReadingSerialIndex(const std::vector<TFElement*>& elements) { TFElement::BeginSerialIndex(elements); }
+    explicit ReadingSerialIndex(const std::vector<TFElement*>& elements)
+    {
+        TFElement::BeginSerialIndex(elements);
+    }
     ~ReadingSerialIndex() { TFElement::EndSerialIndex(); }
     ReadingSerialIndex(const ReadingSerialIndex&) = delete;
     ReadingSerialIndex& operator=(const ReadingSerialIndex&) = delete;
@@ -177,7 +170,7 @@ bool TFEngine::SerializeCameraBlock(VXFile& file)
         Put(block, 312, scrollVelocity.x);
         Put(block, 316, scrollVelocity.y);
     }
-    if (!LevelTransfer(file, block, kCameraBlockBytes))
+    if (!TFSaveFields(file).Bytes("TFEngine camera block", block, kCameraBlockBytes))
         return false;
     if (file.IsReading())
     {
@@ -215,7 +208,7 @@ bool TFEngine::SerializeCameraBlock(VXFile& file)
 bool TFEngine::SerializeElementList(VXFile& file, TFIndexedList<TFElement*>& list)
 {
     u32 count = static_cast<u32>(list.GetCount());
-    if (!LevelTransfer(file, &count, 4))
+    if (!TFSaveFields(file).Count("element list count", count, 4))
         return false;
     if (!file.IsReading())
     {
@@ -224,8 +217,6 @@ bool TFEngine::SerializeElementList(VXFile& file, TFIndexedList<TFElement*>& lis
                 return false;
         return true;
     }
-    if (count > LevelBytesLeft(file) / 4)
-        return LevelRefuse("element list count", "a list longer than the savegame");
     list.Clear();
     for (u32 i = 0; i < count; ++i)
     {
@@ -238,7 +229,8 @@ bool TFEngine::SerializeElementList(VXFile& file, TFIndexedList<TFElement*>& lis
     return true;
 }
 
-bool TFEngine::SerializeDirectoryEntry(VXFile& file, TFElement*& element, u16& code, u32& serial, i32& gangIndex)
+bool TFEngine::SerializeDirectoryEntry(VXFile& file, TFElement*& element, u16& code, u32& serial,
+                                       i32& gangIndex)
 {
     if (!file.IsReading())
     {
@@ -252,9 +244,12 @@ bool TFEngine::SerializeDirectoryEntry(VXFile& file, TFElement*& element, u16& c
             gangIndex = campaign && pc->GetGangMember() ? campaign->IndexInRoster(pc->GetGangMember()) : -1;
         }
     }
-    if (!LevelTransfer(file, &code, 2) || !LevelTransfer(file, &serial, 4))
+    // The serial is held to the level by the directory's reader, which also builds what the
+    // level lacks; the code and gang index only choose what is built.
+    TFSaveFields f(file);
+    if (!f.Plain("TFEngine element code", code) || !f.Plain("element serial", serial))
         return false;
-    if (code == kPCCode && !LevelTransfer(file, &gangIndex, 4))
+    if (code == kPCCode && !f.Plain("TFEngine element gangIndex", gangIndex))
         return false;
     return true;
 }
@@ -287,15 +282,23 @@ TFElement* BuildSavedProjectile(u16 code)
         return TFElementBonus::FromItem(item->itemIndex, 0, 1);
     switch (item->itemIndex)
     {
-    case TFElementCoat::kItemIndex: return BuildFromItemTemplate<TFElementCoat>();
-    case TFElementProjectile::ItemArrow: return BuildFromItemTemplate<TFElementArrow>(nullptr, nullptr);
+    case TFElementCoat::kItemIndex:
+        return BuildFromItemTemplate<TFElementCoat>();
+    case TFElementProjectile::ItemArrow:
+        return BuildFromItemTemplate<TFElementArrow>(nullptr, nullptr);
     case TFElementProjectile::ItemApple:
-    case TFElementProjectile::ItemStone: return BuildFromItemTemplate<TFElementThrownStone>(item->itemIndex, nullptr);
-    case TFElementProjectile::ItemPurse: return BuildFromItemTemplate<TFElementPurse>(nullptr);
-    case TFElementProjectile::ItemCoin: return BuildFromItemTemplate<TFElementCoin>(nullptr);
-    case TFElementProjectile::ItemNet: return BuildFromItemTemplate<TFElementNet>(nullptr);
-    case TFElementProjectile::ItemNest: return BuildFromItemTemplate<TFElementWaspNest>();
-    case TFElementProjectile::ItemWasp: return BuildFromItemTemplate<TFElementWasp>();
+    case TFElementProjectile::ItemStone:
+        return BuildFromItemTemplate<TFElementThrownStone>(item->itemIndex, nullptr);
+    case TFElementProjectile::ItemPurse:
+        return BuildFromItemTemplate<TFElementPurse>(nullptr);
+    case TFElementProjectile::ItemCoin:
+        return BuildFromItemTemplate<TFElementCoin>(nullptr);
+    case TFElementProjectile::ItemNet:
+        return BuildFromItemTemplate<TFElementNet>(nullptr);
+    case TFElementProjectile::ItemNest:
+        return BuildFromItemTemplate<TFElementWaspNest>();
+    case TFElementProjectile::ItemWasp:
+        return BuildFromItemTemplate<TFElementWasp>();
     case TFElementAle::kItemIndex:
     {
         // The ale a PC laid out.
@@ -305,7 +308,8 @@ TFElement* BuildSavedProjectile(u16 code)
         delete ale;
         return nullptr;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 } // namespace
@@ -331,7 +335,7 @@ bool TFEngine::SerializeElements(VXFile& file)
         std::sort(allElements.items.begin(), allElements.items.end(),
                   [](const TFElement* a, const TFElement* b) { return a->serial < b->serial; });
         u32 count = allElements.Size();
-        if (!LevelTransfer(file, &count, 4))
+        if (!TFSaveFields(file).Count("element count", count, 2 * kDirectoryBytes))
             return false;
         for (int pass = 0; pass < 2; ++pass)
         {
@@ -365,10 +369,8 @@ bool TFEngine::SerializeElements(VXFile& file)
         }
     }
     u32 count = 0;
-    if (!LevelTransfer(file, &count, 4))
+    if (!TFSaveFields(file).Count("element count", count, 2 * kDirectoryBytes))
         return false;
-    if (count > LevelBytesLeft(file) / (2 * kDirectoryBytes))
-        return LevelRefuse("element count", "more elements than the savegame holds");
     // Rebuilding an element draws a serial and an obstacle line id: the counters go back to
     // the saved game's, so that what is made next gets the numbers it got in the game that saved.
     const u32 savedSerialCounter = TFElement::SerialCounter();
@@ -405,11 +407,7 @@ bool TFEngine::SerializeElements(VXFile& file)
         TFElement* made =
             serial >= serialAtLoad || otherMember ? BuildSavedElement(code, gangIndex) : nullptr;
         if (!made)
-        {
-            ReportError(0, "TFEngine", __LINE__, "Serialize failed reason is %s (code 0x%04X, serial %u)",
-                        "an element the savegame cannot rebuild", code, serial);
-            return false;
-        }
+            return LevelRefuse("TFEngine element code", "an element the savegame cannot rebuild");
         made->serial = serial;
         AddElement(made, false, true);
     }
@@ -458,25 +456,34 @@ bool TFEngine::SerializeElements(VXFile& file)
 bool TFEngine::SerializeParkedRequests(VXFile& file)
 {
     u16 count = static_cast<u16>(std::min<i32>(parkedPathRequests.GetCount(), 0xFFFF));
-    if (!LevelTransfer(file, &count, 2))
+    if (!TFSaveFields(file).Count("path request count", count, kParkedRequestBytes))
         return false;
     if (file.IsReading())
     {
-        if (count > LevelBytesLeft(file) / kParkedRequestBytes)
-            return LevelRefuse("path request count", "more path requests than the savegame holds");
         for (TFPathRequest* request : parkedPathRequests)
             delete request;
         parkedPathRequests.Clear();
     }
     for (u32 i = 0; i < count; ++i)
     {
-        TFPathRequest* request = file.IsReading() ? new TFPathRequest() : *parkedPathRequests.GetAt(static_cast<i32>(i));
+        TFPathRequest* request =
+            file.IsReading() ? new TFPathRequest() : *parkedPathRequests.GetAt(static_cast<i32>(i));
         TFPathRequest& r = *request;
-        auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
-        bool ok = io(&r.motionCode, 4) && io(&r.elementFlag, 1) && io(&r.extracted, 1) && io(&r.approachDistance, 4) &&
-                  io(&r.priority, 1) && io(&r.startSectorId, 2) && io(&r.movementClass, 2) && io(&r.layer, 2) &&
-                  io(&r.spare, 2) && io(&r.failTick, 4) && r.goal.Serialize(file) && r.start.Serialize(file) &&
-                  TFElement::SerializeElementPointer(file, r.actor) && TFElement::SerializeElementPointer(file, r.target) &&
+        // The motion area, movement class and layer are held to the level by the search, which
+        // finds no path for one the level lacks.
+        TFSaveFields f(file);
+        bool ok = f.Plain("TFPathRequest motionCode", r.motionCode) &&
+                  f.Flag("TFPathRequest elementFlag", r.elementFlag) &&
+                  f.Flag("TFPathRequest extracted", r.extracted) &&
+                  f.Coordinate("TFPathRequest approachDistance", r.approachDistance) &&
+                  f.Range("TFPathRequest priority", r.priority, u8(0), u8(3)) &&
+                  f.Plain("TFPathRequest startSectorId", r.startSectorId) &&
+                  f.Plain("TFPathRequest movementClass", r.movementClass) &&
+                  f.Layer("TFPathRequest layer", r.layer) && f.Plain("TFPathRequest spare", r.spare) &&
+                  f.Plain("TFPathRequest failTick", r.failTick) && f.MapPoint("TFPathRequest goal", r.goal) &&
+                  f.MapPoint("TFPathRequest start", r.start) &&
+                  TFElement::SerializeElementPointer(file, r.actor) &&
+                  TFElement::SerializeElementPointer(file, r.target) &&
                   sequenceManager.SerializeElementId(file, &r.requester, 0);
         if (file.IsReading())
         {
@@ -520,12 +527,11 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
     u32 count = 0;
     for (TFElement* element : allElements.items)
         count += element->GetSprite() ? 1 : 0;
-    if (!LevelTransfer(file, &count, 4))
+    constexpr u32 kMotionBytes =
+        4 + (4 * 4 + 1 + 2) + (4 + 8 * 1 + 2 + 4 + 1) + 8 + 4 + (12 + 8 + 8 + 8 + 8 + 12 + 12 + 8 + 8 + 17);
+    TFSaveFields f(file);
+    if (!f.Count("motion state count", count, kMotionBytes))
         return false;
-    constexpr u32 kMotionBytes = 4 + (4 * 4 + 1 + 2) + (4 + 8 * 1 + 2 + 4 + 1) + 8 + 4 +
-                                 (12 + 8 + 8 + 8 + 8 + 12 + 12 + 8 + 8 + 17);
-    if (file.IsReading() && count > LevelBytesLeft(file) / kMotionBytes)
-        return LevelRefuse("motion state count", "more motion states than the savegame holds");
     // Each element with a sprite gets exactly one: one without would walk from its level start.
     u32 sprites = 0;
     for (TFElement* element : allElements.items)
@@ -545,7 +551,7 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
             element = *next++;
             serial = element->serial;
         }
-        if (!LevelTransfer(file, &serial, 4))
+        if (!f.Plain("motion state serial", serial))
             return false;
         if (file.IsReading())
         {
@@ -556,13 +562,25 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
                 return LevelRefuse("motion state serial", "a second motion state for one element");
         }
         TFPositionInterface& p = element->GetPlacement();
-        auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
-        if (!io(&p.directionFlags, 4) || !io(&p.groundMaterial, 4) || !io(&p.sizeClass, 4) ||
-            !io(&p.secondClass, 4) || !io(&p.turnDelay, 1) || !io(&p.field32, 2))
+        // The classes only look up a footprint that is the same for each; the bytes the game never
+        // sets but to 0 are kept as the level gave them.
+        if (!f.Plain("TFMotionState directionFlags", p.directionFlags) ||
+            !f.Plain("TFMotionState groundMaterial", p.groundMaterial) ||
+            !f.Plain("TFMotionState sizeClass", p.sizeClass) ||
+            !f.Plain("TFMotionState secondClass", p.secondClass) ||
+            !f.Plain("TFMotionState turnDelay", p.turnDelay) || !f.Plain("TFMotionState field32", p.field32))
             return false;
-        if (!io(&p.stopRadius, 4) || !io(&p.scaledApproach, 1) || !io(&p.flag47, 1) || !io(&p.antiCollision, 1) ||
-            !io(&p.hasNextPoint, 1) || !io(&p.extracting, 1) || !io(&p.turnHysteresis, 1) || !io(&p.flag37, 1) ||
-            !io(&p.backwards, 1) || !io(&p.blockedCounter, 2) || !io(&p.avoidanceRadius, 4) || !io(&p.flag24, 1))
+        if (!f.Coordinate("TFMotionState stopRadius", p.stopRadius) ||
+            !f.Flag("TFMotionState scaledApproach", p.scaledApproach) ||
+            !f.Plain("TFMotionState flag47", p.flag47) ||
+            !f.Flag("TFMotionState antiCollision", p.antiCollision) ||
+            !f.Flag("TFMotionState hasNextPoint", p.hasNextPoint) ||
+            !f.Flag("TFMotionState extracting", p.extracting) ||
+            !f.Plain("TFMotionState turnHysteresis", p.turnHysteresis) ||
+            !f.Plain("TFMotionState flag37", p.flag37) || !f.Plain("TFMotionState backwards", p.backwards) ||
+            !f.Plain("TFMotionState blockedCounter", p.blockedCounter) ||
+            !f.Coordinate("TFMotionState avoidanceRadius", p.avoidanceRadius) ||
+            !f.Plain("TFMotionState flag24", p.flag24))
             return false;
         if (!SerializeGroundReferences(file, p) || !TFElement::SerializeElementPointer(file, p.followed))
             return false;
@@ -572,22 +590,36 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
             file.IsReading() && file.GetVersion() < ArchiveAfterimageMaskAndPartners && actor && p.door &&
             p.door->kind == TFPassage::kDoor)
             actor->doorSide = p.sector == static_cast<const TFDoor*>(p.door)->sectorA ? 0 : 1;
-        if (!p.spritePoint3D.Serialize(file) || !p.spritePointB.Serialize(file) || !p.spritePointA.Serialize(file) ||
-            !p.destination.Serialize(file) || !p.nextPoint.Serialize(file) || !p.spriteVector3D.Serialize(file) ||
-            !p.worldDirection.Serialize(file) || !p.mapDirection.Serialize(file) || !p.vector48.Serialize(file) ||
-            !p.progressBox.Serialize(file))
-            return LevelRefuse("motion state points", "a motion state cut short");
-        // A walk heads for these: a number that is none walks its element nowhere.
-        if (file.IsReading() && (!TFSaveFields::CheckFinite("motion destination", p.destination.x) ||
-                                 !TFSaveFields::CheckFinite("motion destination", p.destination.y) ||
-                                 !TFSaveFields::CheckFinite("motion next point", p.nextPoint.x) ||
-                                 !TFSaveFields::CheckFinite("motion next point", p.nextPoint.y) ||
-                                 !TFSaveFields::CheckFinite("motion point", p.spritePoint3D.x) ||
-                                 !TFSaveFields::CheckFinite("motion point", p.spritePoint3D.y) ||
-                                 !TFSaveFields::CheckFinite("motion point", p.spritePoint3D.z)))
+        // A walk heads for these: a number that is none walks its element nowhere. The sprite's
+        // own record holds its point to the map; the derived points and directions only need be
+        // numbers.
+        if (!f.Coordinate("motion point", p.spritePoint3D.x) ||
+            !f.Coordinate("motion point", p.spritePoint3D.y) ||
+            !f.Coordinate("motion point", p.spritePoint3D.z) ||
+            !f.Coordinate("TFMotionState spritePointB", p.spritePointB.x) ||
+            !f.Coordinate("TFMotionState spritePointB", p.spritePointB.y) ||
+            !f.Coordinate("TFMotionState spritePointA", p.spritePointA.x) ||
+            !f.Coordinate("TFMotionState spritePointA", p.spritePointA.y) ||
+            !f.Coordinate("motion destination", p.destination.x) ||
+            !f.Coordinate("motion destination", p.destination.y) ||
+            !f.Coordinate("motion next point", p.nextPoint.x) ||
+            !f.Coordinate("motion next point", p.nextPoint.y))
+            return false;
+        for (float* value : {&p.spriteVector3D.x, &p.spriteVector3D.y, &p.spriteVector3D.z,
+                             &p.worldDirection.x, &p.worldDirection.y, &p.worldDirection.z, &p.mapDirection.x,
+                             &p.mapDirection.y, &p.vector48.x, &p.vector48.y})
+            if (!f.Coordinate("TFMotionState direction", *value))
+                return false;
+        VXGeoBoundingBox2D& box = p.progressBox;
+        if (!f.Coordinate("TFMotionState progressBox", box.min.x) ||
+            !f.Coordinate("TFMotionState progressBox", box.min.y) ||
+            !f.Coordinate("TFMotionState progressBox", box.max.x) ||
+            !f.Coordinate("TFMotionState progressBox", box.max.y) ||
+            !f.Flag("TFMotionState progressBox", box.valid))
             return false;
         if (file.IsReading())
-            p.followedPosition = p.followed && p.followed->GetSprite() ? &p.followed->GetPlacement() : nullptr;
+            p.followedPosition =
+                p.followed && p.followed->GetSprite() ? &p.followed->GetPlacement() : nullptr;
     }
     return true;
 }
@@ -603,7 +635,8 @@ bool TFEngine::SerializeGroundReferences(VXFile& file, TFPositionInterface& p)
     // The sectors stood in: a lift's rider stands in the lift, which the ground under its point
     // does not tell.
     u16 sectors[2] = {grid.SectorSaveId(p.sector), grid.SectorSaveId(p.secondSector)};
-    if (!LevelTransfer(file, &sectors[0], 2) || !LevelTransfer(file, &sectors[1], 2))
+    TFSaveFields fields(file);
+    if (!fields.Sector("sector", sectors[0]) || !fields.Sector("sector", sectors[1]))
         return false;
     if (file.IsReading())
     {
@@ -623,7 +656,8 @@ bool TFEngine::SerializeGroundReferences(VXFile& file, TFPositionInterface& p)
         if (p.door && d != doors.end() && d - doors.begin() < 65535)
             door = static_cast<u16>(d - doors.begin());
     }
-    if (!LevelTransfer(file, &floor, 2) || !LevelTransfer(file, &door, 2))
+    // Indexes into the level's lists, held to them below (65535 for none).
+    if (!fields.Plain("floor or door", floor) || !fields.Plain("floor or door", door))
         return false;
     if (file.IsReading())
     {
@@ -642,7 +676,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     const bool reading = file.IsReading();
     const u32 v = file.GetVersion();
     auto record = [](const char* name) { TFSaveGuard::SetRecord(name); };
-    auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
+    TFSaveFields f(file);
 
     std::optional<ReadingSerialIndex> serialIndex;
     if (!reading)
@@ -663,32 +697,42 @@ bool TFEngine::SerializeLevel(VXFile& file)
     RememberView();
 
     record("camera");
-    if ((!reading || v >= ArchiveCheatFlags) && !io(&cheatFlags, 4))
+    if ((!reading || v >= ArchiveCheatFlags) && !f.Plain("TFEngine cheatFlags", cheatFlags))
         return false;
     if (!reading || v >= ArchiveEventHistoryAndPartnerStep)
     {
-        if (!io(&partnerStepPending, 1))
+        if (!f.Flag("TFEngine partnerStepPending", partnerStepPending))
             return false;
     }
     else
         partnerStepPending = 1;
-    if ((!reading || v == ArchiveAnimationPause || v >= ArchiveAleQueueAndPause) && !io(&animationPaused, 1))
+    // The script's pause takes any byte it is given.
+    if ((!reading || v == ArchiveAnimationPause || v >= ArchiveAleQueueAndPause) &&
+        !f.Plain("TFEngine animationPaused", animationPaused))
         return false;
-    origin.Serialize(file);
-    if (!io(&zoom, 4))
+    // The view's origin and the camera move's points are placed on the map again after the load;
+    // they need only be numbers (the move's target is -1,-1 while none runs).
+    if (!f.Coordinate("TFEngine origin", origin.x) || !f.Coordinate("TFEngine origin", origin.y) ||
+        !f.Plain("zoom", zoom))
         return false;
     // The view is only ever drawn at one of the zoom factors.
     if (reading && std::find(std::begin(zoomLevels), std::end(zoomLevels), zoom) == std::end(zoomLevels))
         return LevelRefuse("zoom", "a zoom the camera does not have");
-    cameraMoveTarget.Serialize(file);
-    if (!io(&cameraMoveFixedSpeed, 2) || !io(&cameraMoveSpeed, 4) || !io(&cameraMoveStep, 2) ||
-        !io(&cameraTargetZoom, 4) || !io(&previousZoom, 4) || !SerializeCameraBlock(file))
+    if (!f.Coordinate("TFEngine cameraMoveTarget", cameraMoveTarget.x) ||
+        !f.Coordinate("TFEngine cameraMoveTarget", cameraMoveTarget.y) ||
+        !f.Plain("TFEngine cameraMoveFixedSpeed", cameraMoveFixedSpeed) ||
+        !f.Coordinate("TFEngine cameraMoveSpeed", cameraMoveSpeed) ||
+        !f.Plain("TFEngine cameraMoveStep", cameraMoveStep) ||
+        !f.Coordinate("TFEngine cameraTargetZoom", cameraTargetZoom) ||
+        !f.Coordinate("TFEngine previousZoom", previousZoom) || !SerializeCameraBlock(file))
         return false;
     u32 serialCounter = TFElement::SerialCounter();
     u32 lineCounter = TFObstacleLine::GetIdCounter();
     u8 tickStop = levelFlag;
-    if (!io(&tick, 4) || !io(&serialCounter, 4) || !io(&lineCounter, 4) || !io(&tickStop, 1) ||
-        !io(&missionWon, 1) || !io(&victoryTextPending, 1))
+    if (!f.Plain("TFEngine tick", tick) || !f.Plain("TFEngine serialCounter", serialCounter) ||
+        !f.Plain("TFEngine lineCounter", lineCounter) || !f.Plain("TFEngine levelFlag", tickStop) ||
+        !f.Flag("TFEngine missionWon", missionWon) ||
+        !f.Flag("TFEngine victoryTextPending", victoryTextPending))
         return false;
     if (reading)
     {
@@ -701,13 +745,13 @@ bool TFEngine::SerializeLevel(VXFile& file)
     // between ends after a load as the game that saved. Older savegames load with none.
     if (!reading || v >= ArchiveMissionEndRequests)
     {
-        if (!io(&endWonRequest, 1) || !io(&endAbortRequest, 1) || !io(&endLostRequest, 1))
+        if (!f.Flag("mission end request", endWonRequest) ||
+            !f.Flag("mission end request", endAbortRequest) || !f.Flag("mission end request", endLostRequest))
             return false;
-        if (reading && (endWonRequest > 1 || endAbortRequest > 1 || endLostRequest > 1))
-            return LevelRefuse("mission end request", "neither asked nor not");
     }
-    if (!io(&cameraMoveCentre.x, 4) || !io(&cameraMoveCentre.y, 4) || !io(&followActive, 1) ||
-        !SerializeString(file, savedName))
+    if (!f.Coordinate("TFEngine cameraMoveCentre", cameraMoveCentre.x) ||
+        !f.Coordinate("TFEngine cameraMoveCentre", cameraMoveCentre.y) ||
+        !f.Flag("TFEngine followActive", followActive) || !SerializeString(file, savedName))
         return false;
     // Where the follow burst stands, a victory check the script asked for, the debriefing text it
     // chose and the sight range it set: a loaded game follows, checks, ends and sees as the game
@@ -716,12 +760,13 @@ bool TFEngine::SerializeLevel(VXFile& file)
     {
         // The follow moves the view origin by these: a number that is none would leave the view
         // nowhere for the rest of the mission.
-        TFSaveFields fields(file);
-        if (!fields.Coordinate("follow point", followLastPoint.x) ||
-            !fields.Coordinate("follow point", followLastPoint.y) ||
-            !fields.Coordinate("follow velocity", followVelocity.x) ||
-            !fields.Coordinate("follow velocity", followVelocity.y) || !io(&followFrames, 2) ||
-            !io(&victoryCheckRequested, 1) || !io(&debriefingId, 4) || !io(&sightRange, 2))
+        if (!f.Coordinate("follow point", followLastPoint.x) ||
+            !f.Coordinate("follow point", followLastPoint.y) ||
+            !f.Coordinate("follow velocity", followVelocity.x) ||
+            !f.Coordinate("follow velocity", followVelocity.y) ||
+            !f.Plain("TFEngine followFrames", followFrames) ||
+            !f.Flag("TFEngine victoryCheckRequested", victoryCheckRequested) ||
+            !f.Plain("TFEngine debriefingId", debriefingId) || !f.Plain("TFEngine sightRange", sightRange))
             return false;
     }
     // The debug displays the console switched on, and the free view cone's eye that the scroll
@@ -736,21 +781,13 @@ bool TFEngine::SerializeLevel(VXFile& file)
                                 &showScriptZones,  &showPCSight,         &showPathGraphDetails,
                                 &showDebugMarkers, &freeShadowPolygon,   &showShadowSphere};
         for (u8* on : switches)
-        {
-            if (!io(on, 1))
+            if (!f.Flag("display switch", *on))
                 return false;
-            if (reading && *on > 1)
-                return LevelRefuse("display switch", "neither on nor off");
-        }
         float* const cone[] = {&freeShadowEye.x, &freeShadowEye.y, &freeShadowEye.z,
                                &freeShadowParams.direction.x, &freeShadowParams.direction.y};
         for (float* value : cone)
-        {
-            if (!io(value, 4))
+            if (!f.Coordinate("free view cone", *value))
                 return false;
-            if (reading && !std::isfinite(*value))
-                return LevelRefuse("free view cone", "off the map's numbers");
-        }
     }
     else
     {
@@ -765,24 +802,22 @@ bool TFEngine::SerializeLevel(VXFile& file)
     // the running game's pointer and load with no ring.
     if (!reading || v >= ArchivePointerRingsAndTrackSectors)
     {
-        if (!io(&this->pointer.x, 4) || !io(&this->pointer.y, 4))
+        if (!f.Coordinate("pointer", this->pointer.x) || !f.Coordinate("pointer", this->pointer.y))
             return false;
-        if (reading && (!std::isfinite(this->pointer.x) || !std::isfinite(this->pointer.y)))
-            return LevelRefuse("pointer", "off the screen's numbers");
         u32 rings = static_cast<u32>(std::min(recordedNoises.size(), noiseAges.size()));
-        if (!io(&rings, 4))
-            return false;
         constexpr u32 kRingBytes = 7 * 4 + 2;
+        if (!f.Count("noise ring count", rings, kRingBytes))
+            return false;
         if (reading)
         {
-            if (rings > LevelBytesLeft(file) / kRingBytes)
-                return LevelRefuse("noise ring count", "more noise rings than the savegame holds");
             recordedNoises.assign(rings, {});
             noiseAges.assign(rings, 0);
         }
         for (u32 i = 0; i < rings; ++i)
         {
-            if (!io(recordedNoises[i].data(), 7 * 4) || !io(&noiseAges[i], 2))
+            // The ring's words (its point, its radius among them) are held to their meaning below.
+            if (!f.Bytes("noise ring", recordedNoises[i].data(), 7 * 4) ||
+                !f.Plain("noise ring age", noiseAges[i]))
                 return false;
             float x = 0.0f, y = 0.0f;
             std::memcpy(&x, &recordedNoises[i][0], 4);
@@ -813,7 +848,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     {
         // Without a sound device the sound-off form: one byte 0.
         u8 off = 0;
-        if (!io(&off, 1))
+        if (!f.Plain("sound", off))
             return false;
         if (reading && off != 0)
             return LevelRefuse("sound", "sound state for a game without sound");
@@ -852,12 +887,14 @@ bool TFEngine::SerializeLevel(VXFile& file)
     if (!SerializeParkedRequests(file))
         return false;
     record("minimap");
-    if (TFGame* game = TFGame::GetInstance(); game && game->GetMinimap() && !game->GetMinimap()->Serialize(&file))
+    if (TFGame* game = TFGame::GetInstance();
+        game && game->GetMinimap() && !game->GetMinimap()->Serialize(&file))
         return false;
     record("selection");
     if (!SerializeElementList(file, selection) || !SerializeElementList(file, savedSelection))
         return false;
-    if (!TFElement::SerializeElementPointer(file, followTarget) || !TFElement::SerializeElementPointer(file, currentActor))
+    if (!TFElement::SerializeElementPointer(file, followTarget) ||
+        !TFElement::SerializeElementPointer(file, currentActor))
         return false;
     record("sequences");
     if (!sequenceManager.Serialize(file))
@@ -872,7 +909,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     if (reading && v < ArchiveWithoutTitbitTail)
     {
         const u32 skip = v < ArchiveShorterTitbitTail ? 16 + 38 : 16;
-        if (LevelBytesLeft(file) < skip || file.Seek(static_cast<i32>(skip), 1) != VXFILE_OK)
+        if (f.BytesLeft() < skip || file.Seek(static_cast<i32>(skip), 1) != VXFILE_OK)
             return LevelRefuse("old tail", "an old savegame cut short");
     }
     record("script variables");
@@ -882,28 +919,21 @@ bool TFEngine::SerializeLevel(VXFile& file)
     {
         std::vector<u32>& words = scriptGlobals.Words();
         u32 count = static_cast<u32>(words.size());
-        if (!io(&count, 4))
+        if (!f.Count("script global count", count, 4, TFScriptGlobals::kMaxWords))
             return false;
         if (reading)
-        {
-            if (count > TFScriptGlobals::kMaxWords || count > LevelBytesLeft(file) / 4)
-                return LevelRefuse("script global count", "more script globals than a level keeps");
             words.assign(count, 0);
-        }
-        if (count != 0 && !io(words.data(), count * 4))
+        // The script's own values: any word is one.
+        if (count != 0 && !f.Bytes("script globals", words.data(), count * 4))
             return false;
     }
     record("delayed elements");
     {
         u32 count = static_cast<u32>(delayedElements.size());
-        if (!io(&count, 4))
+        if (!f.Count("delay count", count, 4))
             return false;
         if (reading)
-        {
-            if (count > LevelBytesLeft(file) / 4)
-                return LevelRefuse("delay count", "more delays than the savegame holds");
             delayedElements.assign(count, nullptr);
-        }
         for (TFSequenceElementGeneric*& element : delayedElements)
         {
             // Delays live in the running sequences: they are named by id and found there.
@@ -920,7 +950,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
         u8 present = cameraElement && sequenceManager.ContainsElement(cameraElement) ? 1 : 0;
         if (!reading && !present)
             cameraElement = nullptr;
-        if (!io(&present, 1))
+        if (!f.Flag("camera element", present))
             return false;
         if (reading)
             cameraElement = nullptr;
@@ -964,8 +994,11 @@ bool TFEngine::SerializeLevel(VXFile& file)
     record("two-click action");
     if (!reading || v >= ArchiveTwoClickAction)
     {
-        twoClickDestination.Serialize(file);
-        TFElement::SerializeElementPointer(file, twoClickPartner);
+        if (!f.Coordinate("TFEngine twoClickDestination", twoClickDestination.x) ||
+            !f.Coordinate("TFEngine twoClickDestination", twoClickDestination.y) ||
+            !f.Coordinate("TFEngine twoClickDestination", twoClickDestination.z) ||
+            !TFElement::SerializeElementPointer(file, twoClickPartner))
+            return false;
     }
     else
     {
@@ -978,7 +1011,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     if (!SerializeClassSignature(file, "TFRandom"))
         return false;
     u32 randomState = TFRandom::GetState();
-    if (!io(&randomState, 4))
+    if (!f.Plain("TFRandom state", randomState))
         return false;
     if (reading)
         TFRandom::Seed(randomState);
@@ -986,7 +1019,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     // of the frames that follow.
     const VXGeoPoint2D pointer = VXThreadedInput::GetCursorPosition();
     i16 pointerX = static_cast<i16>(pointer.x), pointerY = static_cast<i16>(pointer.y);
-    if (!io(&pointerX, 2) || !io(&pointerY, 2))
+    if (!f.Plain("TFEngine cursor", pointerX) || !f.Plain("TFEngine cursor", pointerY))
         return false;
     if (reading)
     {
@@ -1015,7 +1048,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (!SerializeClassSignature(file, "TFHeardRandom"))
             return false;
         u32 heardState = TFRandom::GetHeardState();
-        if (!io(&heardState, 4))
+        if (!f.Plain("TFHeardRandom state", heardState))
             return false;
         if (reading)
             TFRandom::SeedHeard(heardState);

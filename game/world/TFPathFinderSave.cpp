@@ -16,8 +16,7 @@ constexpr u32 kRequestBytes = 4 + 1 + 1 + 4 + 1 + 2 + 2 + 2 + 2 + 8 + 8 + 4 + 4 
 
 bool Failed(VXFile& file)
 {
-    TFSaveFields(file).Failed("path request");
-    return false;
+    return TFSaveFields(file).Failed("TFPathFinder signature");
 }
 
 // The movement element that asked: by id through the sequence manager, resolved once the whole
@@ -28,16 +27,25 @@ bool SerializeRequester(VXFile& file, TFSequenceElement*& requester)
         return manager->SerializeElementId(file, &requester, 0);
     u32 none = 0xFFFFFFFFu;
     requester = nullptr;
-    return TFSequenceReferences::Transfer(file, &none, 4);
+    return TFSaveFields(file).Plain("TFPathRequest requester", none);
 }
 
 bool SerializeRequest(VXFile& file, TFPathRequest& r)
 {
-    auto io = [&](void* field, u32 size) { return TFSequenceReferences::Transfer(file, field, size); };
-    if (!io(&r.motionCode, 4) || !io(&r.elementFlag, 1) || !io(&r.extracted, 1) || !io(&r.approachDistance, 4) ||
-        !io(&r.priority, 1) || !io(&r.startSectorId, 2) || !io(&r.movementClass, 2) || !io(&r.layer, 2) ||
-        !io(&r.spare, 2) || !r.goal.Serialize(file) || !r.start.Serialize(file) ||
-        !TFSequenceReferences::SerializeElement(file, r.actor) || !TFSequenceReferences::SerializeElement(file, r.target))
+    // The motion area, movement class and layer are held to the level by the search itself,
+    // which finds no path for one the level lacks.
+    TFSaveFields f(file);
+    if (!f.Plain("TFPathRequest motionCode", r.motionCode) ||
+        !f.Flag("TFPathRequest elementFlag", r.elementFlag) ||
+        !f.Flag("TFPathRequest extracted", r.extracted) ||
+        !f.Coordinate("TFPathRequest approachDistance", r.approachDistance) ||
+        !f.Range("TFPathRequest priority", r.priority, u8(0), u8(3)) ||
+        !f.Plain("TFPathRequest startSectorId", r.startSectorId) ||
+        !f.Plain("TFPathRequest movementClass", r.movementClass) ||
+        !f.Layer("TFPathRequest layer", r.layer) || !f.Plain("TFPathRequest spare", r.spare) ||
+        !f.MapPoint("TFPathRequest goal", r.goal) || !f.MapPoint("TFPathRequest start", r.start) ||
+        !TFSequenceReferences::SerializeElement(file, r.actor) ||
+        !TFSequenceReferences::SerializeElement(file, r.target))
         return false;
     if (!SerializeRequester(file, r.requester))
         return false;
@@ -60,12 +68,28 @@ bool TFPathFinder::Serialize(VXFile& file)
     if (!SerializeClassSignature(file, "TFPathFinder"))
         return Failed(file);
     const bool reading = file.IsReading();
-    bool paused = false;
+    // However the load ends, refused part-way or whole, the worker goes on as a fresh start
+    // would: a refused load must not leave the level without path searches.
+    struct WorkerRestart
+    {
+        TFPathFinder* finder;
+        bool paused;
+        ~WorkerRestart()
+        {
+            if (!finder)
+                return;
+            if (paused)
+                finder->ResumeWorker();
+            else
+                finder->StartThread();
+        }
+    } restart{nullptr, false};
     if (reading)
     {
-        paused = PauseWorker();
-        if (!paused)
+        restart.paused = PauseWorker();
+        if (!restart.paused)
             StopThread();
+        restart.finder = this;
         for (TFPathRequest* request : m_queue)
             delete request;
         m_queue.Clear();
@@ -74,22 +98,25 @@ bool TFPathFinder::Serialize(VXFile& file)
     // A request being aborted is not kept: its requester has given it up.
     const bool skipFirst =
         !reading && !m_queue.IsEmpty() && (m_abort.load() != 0 || (*m_queue.GetAt(0))->cancelled);
+    TFSaveFields f(file);
     u8 abort = 0;
     u16 count = reading ? 0 : static_cast<u16>(m_queue.GetCount() - (skipFirst ? 1 : 0));
-    if (!TFSequenceReferences::Transfer(file, &abort, 1) || !TFSequenceReferences::Transfer(file, &count, 2))
+    if (!f.Flag("TFPathFinder abort", abort) ||
+        !f.Count("TFPathFinder request count", count, kRequestBytes, 65535))
         return false;
     if (reading)
     {
         m_abort.store(abort);
-        if (!TFSaveFields::CheckCount("TFPathFinder request count", count, kRequestBytes, 65535,
-                                      TFSaveFields(file).BytesLeft()))
-            return false;
         for (u16 i = 0; i < count; ++i)
         {
             auto* request = new TFPathRequest;
-            m_queue.Append(request);
             if (!SerializeRequest(file, *request))
+            {
+                // Half read: never handed to the worker.
+                delete request;
                 return false;
+            }
+            m_queue.Append(request);
         }
     }
     else
@@ -101,7 +128,7 @@ bool TFPathFinder::Serialize(VXFile& file)
     for (std::vector<u32>& words : doorWords)
         for (u32& word : words)
         {
-            if (!TFSequenceReferences::Transfer(file, &word, 4))
+            if (!f.Plain("TFPathFinder door states", word))
                 return false;
             if (reading && !IsDoorStateWord(word))
                 return TFSaveFields::Refuse("TFPathFinder door states", "a door state other than 1 or 2");
@@ -110,10 +137,6 @@ bool TFPathFinder::Serialize(VXFile& file)
     {
         m_doorWords = std::move(doorWords);
         ApplyAllDoorStates();
-        if (paused)
-            ResumeWorker();
-        else
-            StartThread();
     }
     return true;
 }

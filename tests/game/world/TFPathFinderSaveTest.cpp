@@ -165,4 +165,29 @@ TEST_F(PathFinderSaveTest, BrokenCountsAndCutFilesAreRefused)
     }
 }
 
+// A load refused part-way leaves the worker searching as a whole load would: handed the queue's
+// first request whether it ran before the load or not.
+TEST_F(PathFinderSaveTest, ARefusedLoadLeavesTheWorkerSearching)
+{
+    Queue(6, 0, 0);
+    Queue(16, 1, 0);
+    const std::string bytes = Save();
+    const std::string refused = DoorWord(bytes, 0x55555554u);
+    for (const bool runningBefore : {true, false})
+    {
+        if (runningBefore)
+            ASSERT_TRUE(level.paths->StartThread());
+        VXFile in;
+        ASSERT_EQ(in.Open(m_dir.Write("refused.sav", refused), VXFILE_READ), VXFILE_OK);
+        EXPECT_FALSE(level.paths->Serialize(in)) << runningBefore;
+        ASSERT_EQ(level.paths->GetQueue().GetCount(), 2) << runningBefore;
+        // Handed over, searching or done: never idle beside a queue, never stopped.
+        const u8 state = level.paths->GetState();
+        EXPECT_NE(state, TFPathFinder::kStop) << runningBefore;
+        EXPECT_NE(state, TFPathFinder::kIdle) << runningBefore;
+        level.paths->StopThread();
+        level.paths->SetAbort(0);
+    }
+}
+
 } // namespace
