@@ -8,7 +8,7 @@
 
 class TFElement;
 class VXFile;
-struct VXGeoPoint2D;
+class VXGeoPoint2D;
 
 // The one way a record moves its fields through a savegame: each field goes both ways (read
 // when the file is read, written otherwise) and, when read, is held to its kind and bounds. A

@@ -256,7 +256,7 @@ TEST_F(SaveFieldsRefusalTest, ADamagedFieldIsRefusedNamingItsRecordFieldAndReaso
                 {"a fight link to himself", patched(link(a, b), BytesOf(a->serial)),
                  "elements: fight link: a fight link to himself"},
                 {"a reference to no element of the level", patched(link(a, b), BytesOf(u32{0x7FFFFF00})),
-                 "elements: element reference: a serial no element of the level carries"},
+                 "elements: TFElement reference: a serial no element of the level carries"},
                 {"a fight link one side holds", patched(link(b, a), BytesOf(c->serial)),
                  "elements: fight link: a fight link the opponent does not hold"},
                 {"an element body of another element",
