@@ -26,8 +26,9 @@
 // --pairs N also sets N pairs of neighbouring fields spread over each record together (a map
 // point both not a number or off the map, x and y at not-a-number, a count one more with its
 // first entry the largest, a state one more with its timer 0, both copied from the next record
-// of the kind). A problem line names the field by the reader's name. --set <offset>:<hex>[,<offset>:<hex>] tries only that one change (a
-// repro of a sweep's problem: one field, or two together, set to the bytes given). --shard K/N
+// of the kind). A problem line names the field by the reader's name.
+// --set <offset>:<hex>[,<offset>:<hex>] tries only that one change (a repro of a sweep's
+// problem: one field, or two together, set to the bytes given). --shard K/N
 // tries only the changes whose number leaves K divided by N, so that N sweeps in N copies of the
 // game folder share one plan. A child that prints nothing for --limit seconds (default 60) is
 // killed: its change ran past the time limit. After each pass of a loaded game every character is
