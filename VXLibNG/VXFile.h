@@ -92,7 +92,29 @@ public:
     // starts, its bytes and their count. Null by default; the savegame sweep sets it to learn
     // where a savegame's fields lie.
     using FieldObserver = void (*)(const VXFile& file, u32 offset, const void* bytes, u32 count);
-    static void SetFieldObserver(FieldObserver observer) { s_fieldObserver = observer; }
+    // What a checked reader says of the field it reads next: its name, its kind and bounds in
+    // the reader's own terms (kind 0 for none, bounds NaN where the reader has none), and `unit`,
+    // a further figure of the kind (the bytes of each entry of a count). The describer sees it
+    // just before the field's read reaches the observer.
+    struct FieldNote
+    {
+        const char* name = "";
+        u32 kind = 0;
+        double low = 0.0, high = 0.0;
+        u32 unit = 0;
+    };
+    using FieldDescriber = void (*)(const VXFile& file, const FieldNote& note);
+    static void SetFieldObserver(FieldObserver observer, FieldDescriber describer = nullptr)
+    {
+        s_fieldObserver = observer;
+        s_fieldDescriber = describer;
+    }
+    // Tells the describer, when there is one and the file is read, what the next field is.
+    void DescribeNextField(const FieldNote& note) const
+    {
+        if (s_fieldDescriber && m_reading)
+            s_fieldDescriber(*this, note);
+    }
 
     static bool Exists(const std::string& path);
     static bool CreateDirectory(const std::string& path);
@@ -119,6 +141,7 @@ private:
     // is read through the stream), and written bytes gather in m_bytes until Close, a Seek or
     // kPendingLimit, so that a savegame costs a handful of system calls, not one per field.
     static inline FieldObserver s_fieldObserver = nullptr;
+    static inline FieldDescriber s_fieldDescriber = nullptr;
 
     std::FILE* m_stream = nullptr;
     bool m_open = false;

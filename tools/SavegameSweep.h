@@ -12,6 +12,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveFields.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
@@ -96,6 +97,9 @@ inline std::string Hex(const std::string& bytes)
 // One change: the byte at `offset` xored with `mask`; with `cut`, the file ending there; with
 // `value`, the field at `offset` holding those bytes instead of `held` (`edge` names the value),
 // and with `value2` the field at `offset2` too, a pair of related fields changed together.
+// `field` is the reader's name of the (first) field, empty for a field read without one; with
+// `outside` the change lies outside the field's declared bounds, and a load that takes it is a
+// fault.
 struct Change
 {
     u32 offset = 0;
@@ -105,6 +109,8 @@ struct Change
     u32 offset2 = 0;
     std::string value2, held2;
     std::string kind; // the record it was aimed at, empty for a change anywhere
+    std::string field;
+    bool outside = false;
 
     std::string Apply(const std::string& good) const
     {
@@ -137,6 +143,8 @@ struct Change
                         Hex(value2) + ")";
         else if (!value.empty() && !held.empty())
             described += " (" + Hex(held) + " to " + Hex(value) + ")";
+        if (!field.empty())
+            described = "\"" + field + "\": " + described;
         return kind.empty() ? described : described + " (" + kind + ")";
     }
 };
@@ -195,17 +203,33 @@ inline std::vector<Change> Plan(const std::string& good, u32 perKind, u32 anywhe
     return plan;
 }
 
+// What the checked reader (TFSaveFields) said of a field: its name, its kind (TFSaveFields::Kind,
+// 0 for a field read without the reader), its bounds (NaN where unknown) and unit as the reader
+// gave them; for a serial, `other` is the serial of an element of another kind than the field
+// asks for and `absent` one that no element carries, and for a unique id `other` is an id an
+// earlier field of the same name gave (each ~0 when there is none).
+struct FieldNote
+{
+    std::string name;
+    u32 kind = 0;
+    double low = std::numeric_limits<double>::quiet_NaN(), high = std::numeric_limits<double>::quiet_NaN();
+    u32 unit = 0;
+    u64 other = ~0ull, absent = ~0ull;
+};
+
 // One field of a savegame as its loader reads it: where it lies, its size, the record it is in
-// (counted by the signatures before it, 0 before the first) and that record's kind ("header"
-// before the first).
+// (counted by the signatures before it, 0 before the first), that record's kind ("header"
+// before the first) and what the reader said of it.
 struct Field
 {
     u32 offset = 0, size = 0, record = 0;
     std::string kind;
+    FieldNote note;
 };
 
 // Gathers the fields read from a file that holds `good`'s bytes, through VXFile's field
-// observer: the offsets and sizes of the reads, the first read at each offset kept.
+// observer: the offsets and sizes of the reads, the first read at each offset kept, each with
+// what the checked reader described it as just before.
 class FieldRecorder
 {
 public:
@@ -213,13 +237,17 @@ public:
     {
         s_good = &m_good;
         s_reads = &m_reads;
-        VXFile::SetFieldObserver(&Observe);
+        s_notes = &m_notes;
+        s_ids = &m_ids;
+        VXFile::SetFieldObserver(&Observe, &Describe);
     }
     ~FieldRecorder()
     {
         VXFile::SetFieldObserver(nullptr);
         s_good = nullptr;
         s_reads = nullptr;
+        s_notes = nullptr;
+        s_ids = nullptr;
     }
     FieldRecorder(const FieldRecorder&) = delete;
     FieldRecorder& operator=(const FieldRecorder&) = delete;
@@ -251,32 +279,101 @@ public:
                     continue;
                 }
             }
-            fields.push_back({offset, size, record, kind});
+            Field field{offset, size, record, kind, {}};
+            if (const auto note = m_notes.find(offset); note != m_notes.end())
+                field.note = note->second;
+            fields.push_back(field);
         }
         return fields;
     }
 
 private:
+    static void Describe(const VXFile& file, const VXFile::FieldNote& note)
+    {
+        if (!s_good || file.GetSize() != s_good->size())
+            return;
+        s_pending = note;
+        s_pendingFile = &file;
+        s_pendingAt = file.GetPosition();
+    }
     static void Observe(const VXFile& file, u32 offset, const void* bytes, u32 count)
     {
+        const bool described = s_pendingFile == &file && s_pendingAt == offset;
+        s_pendingFile = nullptr;
         if (!s_good || count == 0 || file.GetSize() != s_good->size() || offset + count > s_good->size() ||
             std::memcmp(s_good->data() + offset, bytes, count) != 0)
             return;
-        s_reads->emplace(offset, count);
+        if (!s_reads->emplace(offset, count).second || !described)
+            return;
+        FieldNote note;
+        note.name = s_pending.name ? s_pending.name : "";
+        note.kind = s_pending.kind;
+        note.low = s_pending.low;
+        note.high = s_pending.high;
+        note.unit = s_pending.unit;
+        u64 value = 0;
+        std::memcpy(&value, bytes, std::min<u32>(count, 8));
+        if (note.kind == TFSaveFields::kSerial && count == 4)
+            SerialsFor(note, static_cast<u32>(value));
+        else if (note.kind == TFSaveFields::kUniqueId && count == 4)
+        {
+            // Any id another field of the name gave is a duplicate.
+            std::vector<u32>& ids = (*s_ids)[note.name];
+            for (u32 id : ids)
+                if (id != value)
+                    note.other = id;
+            ids.push_back(static_cast<u32>(value));
+        }
+        s_notes->emplace(offset, note);
+    }
+    // A serial field's other values: one of an element of another kind than it asks for, one of
+    // no element, from the elements the load has made so far.
+    static void SerialsFor(FieldNote& note, u32 held)
+    {
+        const std::vector<TFElement*>* list = TFElement::ReferenceList();
+        if (!list && TFEngine::GetInstance())
+            list = &TFEngine::GetInstance()->allElements.items;
+        if (!list)
+            return;
+        const u32 mask = static_cast<u32>(note.low), kind = static_cast<u32>(note.high);
+        u32 largest = 0;
+        for (const TFElement* element : *list)
+        {
+            if (!element)
+                continue;
+            largest = std::max(largest, element->serial);
+            if (mask != 0 && (element->kind & mask) != kind && element->serial != held && note.other == ~0ull)
+                note.other = element->serial;
+        }
+        note.absent = largest + 1000;
     }
 
     const std::string m_good;
     std::map<u32, u32> m_reads;
+    std::map<u32, FieldNote> m_notes;
+    std::map<std::string, std::vector<u32>> m_ids;
     static inline const std::string* s_good = nullptr;
     static inline std::map<u32, u32>* s_reads = nullptr;
+    static inline std::map<u32, FieldNote>* s_notes = nullptr;
+    static inline std::map<std::string, std::vector<u32>>* s_ids = nullptr;
+    static inline VXFile::FieldNote s_pending;
+    static inline const VXFile* s_pendingFile = nullptr;
+    static inline u32 s_pendingAt = 0;
 };
 
-// The field list as lines "<offset> <size> <record> <kind>", and back; false for a damaged list.
+// The field list as lines "<offset> <size> <record> <kind> <reader kind> <low> <high> <unit>
+// <other> <absent> <name>", and back; false for a damaged list.
 inline std::string WriteFields(const std::vector<Field>& fields)
 {
     std::ostringstream out;
     for (const Field& field : fields)
-        out << field.offset << ' ' << field.size << ' ' << field.record << ' ' << field.kind << '\n';
+    {
+        const FieldNote& n = field.note;
+        char bounds[96];
+        std::snprintf(bounds, sizeof bounds, "%.17g %.17g", n.low, n.high);
+        out << field.offset << ' ' << field.size << ' ' << field.record << ' ' << field.kind << ' ' << n.kind
+            << ' ' << bounds << ' ' << n.unit << ' ' << n.other << ' ' << n.absent << ' ' << n.name << '\n';
+    }
     return out.str();
 }
 inline bool ReadFields(const std::string& text, std::vector<Field>& fields)
@@ -287,8 +384,16 @@ inline bool ReadFields(const std::string& text, std::vector<Field>& fields)
     {
         std::istringstream words(line);
         Field field;
-        if (!(words >> field.offset >> field.size >> field.record >> field.kind) || field.size == 0)
+        std::string low, high;
+        FieldNote& n = field.note;
+        if (!(words >> field.offset >> field.size >> field.record >> field.kind >> n.kind >> low >> high >>
+              n.unit >> n.other >> n.absent) ||
+            field.size == 0)
             return false;
+        // strtod reads the "nan" of an unknown bound, which a stream does not.
+        n.low = std::strtod(low.c_str(), nullptr);
+        n.high = std::strtod(high.c_str(), nullptr);
+        std::getline(words >> std::ws, n.name);
         fields.push_back(field);
     }
     return true;
@@ -355,6 +460,168 @@ inline std::vector<std::pair<std::string, std::string>> Edges(const std::string&
     return edges;
 }
 
+// An edge of a field: its bytes, its name, and whether it lies outside the field's declared
+// bounds (a load must refuse it).
+struct Edge
+{
+    std::string bytes, name;
+    bool outside = false;
+};
+
+// The edges of a field the checked reader described, by its kind: just outside its bounds
+// (outside), on them, not-a-number and infinities for numbers and map points, a layer or sector
+// the level lacks, a serial of no element or of an element of another kind, a duplicate id, a
+// count past what the file still holds (`after`: the bytes after the field) or its limit; then
+// the next record's value. A field the reader did not describe (or described as any value) has
+// the size-based edges. A value the field already holds is left out.
+inline std::vector<Edge> FieldEdges(const Field& field, const std::string& held, const std::string& neighbour,
+                                    u32 after)
+{
+    std::vector<Edge> edges;
+    auto add = [&](const std::string& bytes, const std::string& name, bool outside)
+    {
+        if (bytes.size() == held.size() && bytes != held &&
+            std::none_of(edges.begin(), edges.end(), [&](const Edge& e) { return e.bytes == bytes; }))
+            edges.push_back({bytes, name, outside});
+    };
+    const FieldNote& note = field.note;
+    const size_t size = held.size();
+    const bool whole = size == 1 || size == 2 || size == 4 || size == 8;
+    const bool known = std::isfinite(note.low) && std::isfinite(note.high);
+    auto integer = [&](i64 v)
+    {
+        std::string bytes(size, '\0');
+        std::memcpy(bytes.data(), &v, std::min<size_t>(size, 8));
+        return bytes;
+    };
+    auto real = [&](float f)
+    {
+        std::string bytes(4, '\0');
+        std::memcpy(bytes.data(), &f, 4);
+        return bytes;
+    };
+    // The value the bytes hold read both ways (unsigned and signed): the reader's type is not
+    // told, so a value is outside only when it is outside read either way.
+    auto outsideBoth = [&](i64 v)
+    {
+        const std::string bytes = integer(v);
+        u64 u = 0;
+        std::memcpy(&u, bytes.data(), size);
+        i64 sgn = static_cast<i64>(u);
+        if (size < 8 && (u >> (8 * size - 1)) != 0)
+            sgn = static_cast<i64>(u | (~0ull << (8 * size)));
+        auto out = [&](double x) { return x < note.low || x > note.high; };
+        return out(static_cast<double>(u)) && out(static_cast<double>(sgn));
+    };
+    auto bound = [&](double v, const std::string& name)
+    {
+        const i64 i = static_cast<i64>(v);
+        add(integer(i), name, outsideBoth(i));
+    };
+    const u32 kind = whole ? note.kind : 0;
+    switch (kind)
+    {
+    case TFSaveFields::kFlag:
+        add(integer(2), "2 (no flag)", true);
+        add(integer(255), "255 (no flag)", true);
+        add(integer(held == integer(0) ? 1 : 0), held == integer(0) ? "1" : "0", false);
+        break;
+    case TFSaveFields::kRange:
+        if (known)
+        {
+            bound(note.high + 1, "one above its range");
+            bound(note.low - 1, "one below its range");
+            bound(note.high, "the top of its range");
+            bound(note.low, "the bottom of its range");
+        }
+        break;
+    case TFSaveFields::kCount:
+    {
+        const u64 mask = size == 8 ? ~0ull : (1ull << (8 * size)) - 1;
+        if (note.unit != 0)
+        {
+            const u64 holds = after / note.unit;
+            if (holds + 1 <= mask)
+                add(integer(static_cast<i64>(holds + 1)), "a count past what the file holds", true);
+            if (holds <= mask && holds <= note.high)
+                add(integer(static_cast<i64>(holds)), "as many as the file holds", false);
+        }
+        if (std::isfinite(note.high) && note.high + 1 <= static_cast<double>(mask))
+            add(integer(static_cast<i64>(note.high) + 1), "a count above its limit", true);
+        add(integer(static_cast<i64>(mask)), "the largest count",
+            (note.unit != 0 && mask > after / note.unit) || (std::isfinite(note.high) && mask > note.high));
+        break;
+    }
+    case TFSaveFields::kCoordinate:
+    case TFSaveFields::kReal:
+    case TFSaveFields::kMapX:
+    case TFSaveFields::kMapY:
+        if (size != 4)
+            break;
+        add(real(std::numeric_limits<float>::quiet_NaN()), "not a number", true);
+        add(real(std::numeric_limits<float>::infinity()), "infinity", true);
+        add(real(-std::numeric_limits<float>::infinity()), "minus infinity", true);
+        if (known)
+        {
+            const char* axis = kind == TFSaveFields::kMapY   ? " (y)"
+                               : kind == TFSaveFields::kMapX ? " (x)"
+                                                             : "";
+            const bool map = kind != TFSaveFields::kReal;
+            add(real(std::nextafter(static_cast<float>(note.high), std::numeric_limits<float>::infinity()) +
+                     (map ? 1.0f : 0.0f)),
+                std::string(map ? "just off the map" : "just above its range") + axis, true);
+            add(real(std::nextafter(static_cast<float>(note.low), -std::numeric_limits<float>::infinity()) -
+                     (map ? 1.0f : 0.0f)),
+                std::string(map ? "just off the map" : "just below its range") + axis, true);
+            add(real(static_cast<float>(note.high)),
+                std::string(map ? "on the map's edge" : "the top of its range") + axis, false);
+            add(real(static_cast<float>(note.low)),
+                std::string(map ? "on the map's edge" : "the bottom of its range") + axis, false);
+        }
+        else if (kind == TFSaveFields::kCoordinate)
+            add(real(3.0e38f), "a huge number", false);
+        break;
+    case TFSaveFields::kLayer:
+        if (known)
+        {
+            bound(note.high + 1, "a layer the level lacks");
+            bound(note.high, "the level's last layer");
+        }
+        add(integer(-1), "layer 65535", known && outsideBoth(-1));
+        break;
+    case TFSaveFields::kSector:
+        if (known && note.high + 1 < 65534)
+            add(integer(static_cast<i64>(note.high) + 1), "a sector the level lacks", true);
+        add(integer(65534), "the fallback area", false);
+        add(integer(65535), "no sector", false);
+        break;
+    case TFSaveFields::kSerial:
+    {
+        const bool checked = (note.unit & 2) != 0, none = (note.unit & 1) != 0;
+        add(integer(-1), "no element", !none);
+        if (note.absent != ~0ull)
+            add(integer(static_cast<i64>(note.absent)), "a serial of no element", checked);
+        if (note.other != ~0ull)
+            add(integer(static_cast<i64>(note.other)), "a serial of an element of another kind", checked);
+        break;
+    }
+    case TFSaveFields::kUniqueId:
+        if (note.other != ~0ull)
+            add(integer(static_cast<i64>(note.other)), "an id another of its kind has", true);
+        break;
+    default:
+        for (const auto& [bytes, name] : Edges(held, neighbour))
+            edges.push_back({bytes, name, false});
+        return edges;
+    }
+    if (neighbour.size() == size)
+        add(neighbour, "the next record's value", false);
+    if (edges.empty() && kind != 0)
+        for (const auto& [bytes, name] : Edges(held))
+            add(bytes, name, false);
+    return edges;
+}
+
 // The edges a pair of related fields next to each other is set to together, each with its name:
 // a point at not-a-number (x and y), a count one more with its first entry the largest, a state
 // one more with its timer 0, the largest count with an entry 0, and with `neighbour` (the two
@@ -400,6 +667,35 @@ PairEdges(const std::string& first, const std::string& second,
     add(number(first, largest(first)), number(second, 0), "the largest and 0");
     if (neighbour.first.size() == first.size() && neighbour.second.size() == second.size())
         add(neighbour.first, neighbour.second, "the next record's values");
+    return edges;
+}
+
+// The one edge of a map point on its bounds; the point's other edges lie outside them.
+inline const std::string kMapCornerEdge = "on a corner of the map";
+
+// The edges of a map point (x then y) the checked reader described, together: both not a
+// number, both just off the map, on its corner (kMapCornerEdge).
+inline std::vector<std::pair<std::pair<std::string, std::string>, std::string>> MapPointEdges(const Field& x,
+                                                                                              const Field& y)
+{
+    auto real = [](double f)
+    {
+        const float v = static_cast<float>(f);
+        std::string bytes(4, '\0');
+        std::memcpy(bytes.data(), &v, 4);
+        return bytes;
+    };
+    std::vector<std::pair<std::pair<std::string, std::string>, std::string>> edges;
+    if (x.size != 4 || y.size != 4)
+        return edges;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    edges.push_back({{real(nan), real(nan)}, "both not a number"});
+    if (std::isfinite(x.note.high) && std::isfinite(y.note.high))
+    {
+        edges.push_back({{real(x.note.high + 2), real(y.note.high + 2)}, "both just off the map"});
+        edges.push_back({{real(x.note.low), real(y.note.high)}, kMapCornerEdge});
+        edges.push_back({{real(x.note.low - 2), real(y.note.low - 2)}, "both just off the map below"});
+    }
     return edges;
 }
 
@@ -462,17 +758,20 @@ inline std::vector<Change> FieldPlan(const std::string& good, const std::vector<
             const size_t index = (k * record.size() / count + ordinal) % record.size();
             const Field& field = *record[index];
             const std::string held = good.substr(field.offset, field.size);
-            const auto edges = Edges(held, bytes(neighbourOf(number, index)));
+            const auto edges = FieldEdges(field, held, bytes(neighbourOf(number, index)),
+                                          static_cast<u32>(good.size() - field.offset - field.size));
             for (size_t i = 0; i < edges.size(); ++i)
             {
                 if (!everyEdge && i != turn % edges.size())
                     continue;
                 Change change;
                 change.offset = field.offset;
-                change.value = edges[i].first;
+                change.value = edges[i].bytes;
                 change.held = held;
-                change.edge = edges[i].second;
+                change.edge = edges[i].name;
+                change.outside = edges[i].outside;
                 change.kind = field.kind;
+                change.field = field.note.name;
                 plan.push_back(change);
             }
             ++turn;
@@ -483,13 +782,18 @@ inline std::vector<Change> FieldPlan(const std::string& good, const std::vector<
             const size_t index = (k * (record.size() - 1) / pairs + ordinal) % (record.size() - 1);
             const Field &a = *record[index], &b = *record[index + 1];
             const std::string heldA = good.substr(a.offset, a.size), heldB = good.substr(b.offset, b.size);
-            const auto edges = PairEdges(
-                heldA, heldB, {bytes(neighbourOf(number, index)), bytes(neighbourOf(number, index + 1))});
+            const bool point = a.note.kind == TFSaveFields::kMapX && b.note.kind == TFSaveFields::kMapY;
+            const auto edges =
+                point ? MapPointEdges(a, b)
+                      : PairEdges(heldA, heldB,
+                                  {bytes(neighbourOf(number, index)), bytes(neighbourOf(number, index + 1))});
             for (size_t i = 0; i < edges.size(); ++i)
             {
                 if (!everyEdge && i != pairTurn % edges.size())
                     continue;
                 Change change;
+                change.field = a.note.name;
+                change.outside = point && edges[i].second != kMapCornerEdge;
                 change.offset = a.offset;
                 change.value = edges[i].first.first;
                 change.held = heldA;
@@ -669,7 +973,10 @@ inline void TryOne(u32 number, const Change& change, const std::string& good, TF
             time = std::max(time, fs::last_write_time(restart, ec) + std::chrono::seconds(5));
         fs::last_write_time(native, time, ec);
     }
-    const Outcome outcome = LoadAsAPlayer(saveGame, campaign, clock, way, frames);
+    Outcome outcome = LoadAsAPlayer(saveGame, campaign, clock, way, frames);
+    // A value outside the bounds its reader declares must not get in.
+    if (change.outside && outcome.kind == Outcome::kLoaded)
+        outcome = {Outcome::kFault, "a field set outside its bounds was taken"};
     static const char* const words[] = {"loaded", "refused", "misplaced", "fault"};
     if (outcome.kind == Outcome::kLoaded)
         std::printf("sweep %u loaded\n", static_cast<unsigned>(number));

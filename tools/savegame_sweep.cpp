@@ -13,15 +13,22 @@
 // the newer of "Continue" and "Restart" (the damaged one is made the newer), and runs --frames
 // passes of the game (default 4).
 // With --fields the plan knows the savegame's fields instead: one load of the good file learns
-// where each field lies and which record kind holds it, and each field of the first --records
-// records of each kind (default 1), or --per-record of them spread over each record, is set to
-// one of its edges in turn (0, the largest values, -1, one more and one less than it held, a
-// serial of no element, huge, tiny and not-a-number floats, the same field's value in the next
-// record of its kind), or with --every-edge to each of them; --pairs N also sets N pairs of
-// neighbouring fields spread over each record together (x and y at not-a-number, a count one
-// more with its first entry the largest, a state one more with its timer 0, both copied from the
-// next record of the kind). --set <offset>:<hex>[,<offset>:<hex>] tries only that one change (a
-// repro of a sweep's problem: one field, or two together, set to the bytes given). --shard K/N
+// where each field lies, which record kind holds it and, for a field read through the checked
+// reader (TFSaveFields), its name, kind and bounds; each field of the first --records records
+// of each kind (default 1), or --per-record of them spread over each record, is set to one of
+// its edges in turn, or with --every-edge to each of them. A described field's edges are its
+// kind's: just outside its bounds (a load that takes one is a fault), on them, not-a-number and
+// infinities for numbers and map points, a layer or sector the level lacks, a serial of no
+// element or of an element of another kind, an id another of its kind has, a count past what
+// the file holds or its limit. Other fields keep the edges of their size (0, the largest values,
+// -1, one more and one less than it held, a serial of no element, huge, tiny and not-a-number
+// floats); every field also takes the same field's value in the next record of its kind.
+// --pairs N also sets N pairs of neighbouring fields spread over each record together (a map
+// point both not a number or off the map, x and y at not-a-number, a count one more with its
+// first entry the largest, a state one more with its timer 0, both copied from the next record
+// of the kind). A problem line names the field by the reader's name.
+// --set <offset>:<hex>[,<offset>:<hex>] tries only that one change (a repro of a sweep's
+// problem: one field, or two together, set to the bytes given). --shard K/N
 // tries only the changes whose number leaves K divided by N, so that N sweeps in N copies of the
 // game folder share one plan. A child that prints nothing for --limit seconds (default 60) is
 // killed: its change ran past the time limit. After each pass of a loaded game every character is

@@ -6,6 +6,7 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -39,14 +40,32 @@ bool TFSaveFields::Failed(const char* field) const
     return Refuse(field, m_file.GetLastErrorText().c_str());
 }
 
-bool TFSaveFields::Bytes(const char* field, void* bytes, u32 count)
+void TFSaveFields::Describe(const char* field, Kind kind, double low, double high, u32 unit) const
+{
+    VXFile::FieldNote note;
+    note.name = field;
+    note.kind = kind;
+    note.low = low;
+    note.high = high;
+    note.unit = unit;
+    m_file.DescribeNextField(note);
+}
+
+bool TFSaveFields::Raw(const char* field, void* bytes, u32 count)
 {
     return m_file.Serialize(bytes, count) == VXFILE_OK || Failed(field);
 }
 
+bool TFSaveFields::Bytes(const char* field, void* bytes, u32 count)
+{
+    Describe(field, kBytes);
+    return Raw(field, bytes, count);
+}
+
 bool TFSaveFields::Flag(const char* field, u8& value)
 {
-    if (!Plain(field, value))
+    Describe(field, kFlag, 0.0, 1.0);
+    if (!Raw(field, &value, sizeof value))
         return false;
     return !IsReading() || value <= 1 || Refuse(field, "a flag neither 0 nor 1");
 }
@@ -67,14 +86,18 @@ bool TFSaveFields::CheckFinite(const char* field, float value)
 
 bool TFSaveFields::Coordinate(const char* field, float& value)
 {
-    if (!Plain(field, value))
+    Describe(field, kCoordinate);
+    if (!Raw(field, &value, sizeof value))
         return false;
     return !IsReading() || CheckFinite(field, value);
 }
 
 bool TFSaveFields::Real(const char* field, float& value, float low, float high)
 {
-    if (!Coordinate(field, value))
+    Describe(field, kReal, low, high);
+    if (!Raw(field, &value, sizeof value))
+        return false;
+    if (IsReading() && !CheckFinite(field, value))
         return false;
     return !IsReading() || (value >= low && value <= high) || Refuse(field, "out of its range");
 }
@@ -95,7 +118,22 @@ bool TFSaveFields::CheckMapPoint(const char* field, float x, float y)
 
 bool TFSaveFields::MapPoint(const char* field, float& x, float& y)
 {
-    if (!Plain(field, x) || !Plain(field, y))
+    double bounds[4];
+    std::fill(bounds, bounds + 4, std::numeric_limits<double>::quiet_NaN());
+    const TFFastFindGrid* grid = IsReading() ? LevelGrid() : nullptr;
+    if (grid && grid->GetWidth() != 0 && grid->GetHeight() != 0)
+    {
+        const VXGeoBoundingBox2D& box = grid->GetMapBox();
+        bounds[0] = box.min.x - kMapMargin;
+        bounds[1] = box.max.x + kMapMargin;
+        bounds[2] = box.min.y - kMapMargin;
+        bounds[3] = box.max.y + kMapMargin;
+    }
+    Describe(field, kMapX, bounds[0], bounds[1]);
+    if (!Raw(field, &x, sizeof x))
+        return false;
+    Describe(field, kMapY, bounds[2], bounds[3]);
+    if (!Raw(field, &y, sizeof y))
         return false;
     return !IsReading() || CheckMapPoint(field, x, y);
 }
@@ -116,16 +154,25 @@ bool TFSaveFields::CheckLayer(const char* field, u16 layer)
 
 bool TFSaveFields::Layer(const char* field, u16& layer)
 {
-    if (!Plain(field, layer))
+    const TFFastFindGrid* grid = IsReading() ? LevelGrid() : nullptr;
+    if (grid && grid->GetLayer(0))
+        Describe(field, kLayer, 0.0, grid->GetLayerCount());
+    else
+        Describe(field, kLayer);
+    if (!Raw(field, &layer, sizeof layer))
         return false;
     return !IsReading() || CheckLayer(field, layer);
 }
 
 bool TFSaveFields::Sector(const char* field, u16& saveId)
 {
-    if (!Plain(field, saveId))
-        return false;
     const TFFastFindGrid* grid = LevelGrid();
+    if (grid && IsReading())
+        Describe(field, kSector, 0.0, static_cast<double>(grid->GetSectorSlotCount()) - 1.0);
+    else
+        Describe(field, kSector);
+    if (!Raw(field, &saveId, sizeof saveId))
+        return false;
     TFSector* sector = nullptr;
     return !IsReading() || !grid || grid->SectorFromSaveId(saveId, sector) ||
            Refuse(field, "a sector the level does not have");
@@ -134,7 +181,11 @@ bool TFSaveFields::Sector(const char* field, u16& saveId)
 bool TFSaveFields::Serial(const char* field, u32& serial, bool noneAllowed, u32 kindMask, u32 kind,
                           TFElement** found)
 {
-    if (!Plain(field, serial))
+    const std::vector<TFElement*>* list = TFElement::ReferenceList();
+    if (!list && TFEngine::GetInstance())
+        list = &TFEngine::GetInstance()->allElements.items;
+    Describe(field, kSerial, kindMask, kind, (noneAllowed ? 1u : 0u) + (list ? 2u : 0u));
+    if (!Raw(field, &serial, sizeof serial))
         return false;
     if (!IsReading())
         return true;
@@ -142,9 +193,6 @@ bool TFSaveFields::Serial(const char* field, u32& serial, bool noneAllowed, u32 
         *found = nullptr;
     if (serial == 0xFFFFFFFFu)
         return noneAllowed || Refuse(field, "names no element");
-    const std::vector<TFElement*>* list = TFElement::ReferenceList();
-    if (!list && TFEngine::GetInstance())
-        list = &TFEngine::GetInstance()->allElements.items;
     if (!list)
         return true;
     TFElement* element = TFElement::FindElementBySerial(serial, *list);
@@ -159,7 +207,8 @@ bool TFSaveFields::Serial(const char* field, u32& serial, bool noneAllowed, u32 
 
 bool TFSaveFields::UniqueId(const char* field, u32& id, std::unordered_set<u32>& seen)
 {
-    if (!Plain(field, id))
+    Describe(field, kUniqueId);
+    if (!Raw(field, &id, sizeof id))
         return false;
     return !IsReading() || seen.insert(id).second || Refuse(field, "an id given twice");
 }

@@ -8,7 +8,7 @@
 
 class TFElement;
 class VXFile;
-struct VXGeoPoint2D;
+class VXGeoPoint2D;
 
 // The one way a record moves its fields through a savegame: each field goes both ways (read
 // when the file is read, written otherwise) and, when read, is held to its kind and bounds. A
@@ -24,12 +24,41 @@ class TFSaveFields
 public:
     explicit TFSaveFields(VXFile& file) : m_file(file) {}
 
+    // The kinds of field, as each transfer describes its field to the file's field describer
+    // (VXFile::DescribeNextField: the savegame sweep learns from it where each field lies and
+    // which values must be refused). The bounds each kind gives, NaN where the level cannot
+    // tell them (no engine): kFlag 0 and 1; kRange and kReal low and high; kCount 0 and its
+    // limit, with the bytes of an entry as the unit; kMapX and kMapY the map with its margin;
+    // kLayer 0 and the grid's last layer; kSector 0 and the last sector slot; kSerial the kind
+    // mask and the kind asked for, the unit 1 when none is allowed and 2 added when the level's
+    // elements are there to check it; kCoordinate, kUniqueId, kPlain and kBytes none.
+    enum Kind : u32
+    {
+        kPlain = 1,
+        kBytes,
+        kFlag,
+        kRange,
+        kCount,
+        kCoordinate,
+        kReal,
+        kMapX,
+        kMapY,
+        kLayer,
+        kSector,
+        kSerial,
+        kUniqueId,
+    };
+
     VXFile& GetFile() const { return m_file; }
     bool IsReading() const;
     u32 BytesLeft() const;
 
     // Any value is sound (a timer, a seed, a colour).
-    template <class T> bool Plain(const char* field, T& value) { return Bytes(field, &value, sizeof value); }
+    template <class T> bool Plain(const char* field, T& value)
+    {
+        Describe(field, kPlain);
+        return Raw(field, &value, sizeof value);
+    }
     bool Bytes(const char* field, void* bytes, u32 count);
     // A byte that is 0 or 1; 2 and above are refused.
     bool Flag(const char* field, u8& value);
@@ -37,7 +66,8 @@ public:
     template <class T> bool Range(const char* field, T& value, T low, T high)
     {
         static_assert(std::numeric_limits<T>::is_integer, "a range of whole numbers");
-        if (!Plain(field, value))
+        Describe(field, kRange, static_cast<double>(low), static_cast<double>(high));
+        if (!Raw(field, &value, sizeof value))
             return false;
         return !IsReading() || (value >= low && value <= high) || Refuse(field, "out of its range");
     }
@@ -47,7 +77,8 @@ public:
     bool Count(const char* field, T& value, u32 entryBytes, u64 limit = std::numeric_limits<u32>::max())
     {
         static_assert(std::numeric_limits<T>::is_integer && !std::numeric_limits<T>::is_signed, "a count");
-        if (!Plain(field, value))
+        Describe(field, kCount, 0.0, static_cast<double>(limit), entryBytes);
+        if (!Raw(field, &value, sizeof value))
             return false;
         return !IsReading() || CheckCount(field, static_cast<u64>(value), entryBytes, limit);
     }
@@ -92,5 +123,11 @@ public:
     static constexpr float kMapMargin = 1024.0f;
 
 private:
+    // Tells the file's describer what the next field is (nothing when the file is written).
+    void Describe(const char* field, Kind kind, double low = std::numeric_limits<double>::quiet_NaN(),
+                  double high = std::numeric_limits<double>::quiet_NaN(), u32 unit = 0) const;
+    // Moves the bytes undescribed: the transfer has described them already.
+    bool Raw(const char* field, void* bytes, u32 count);
+
     VXFile& m_file;
 };

@@ -12,10 +12,12 @@
 #include "DemoGameSuite.h"
 #include "ScopedEnvironment.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveFields.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 extern char** environ;
@@ -312,6 +315,97 @@ TEST(SavegameFieldPlan, ReachesEveryRecordAndChangesRelatedFieldsTogether)
         }
     EXPECT_FALSE(has(savegame_sweep::FieldPlan(good, fields, 1, 1, true, 1), 16, "one more"))
         << "the first record of each kind only";
+}
+
+// The checked reader tells the recorder each field's name, kind and bounds; the plan sets each
+// field to the edges of its kind, those outside its bounds marked to be refused, and keeps the
+// size-based edges for a field read without the reader.
+TEST(SavegameFieldPlan, TakesEachFieldsNameKindAndBoundsFromTheReader)
+{
+    u8 flag = 1;
+    u16 health = 40, count = 2;
+    u32 entries[2] = {7, 8}, ids[2] = {25, 26}, plain = 3;
+    float x = 5.0f, y = 6.0f;
+    std::unordered_set<u32> seen;
+    auto transfer = [&](VXFile& file)
+    {
+        seen.clear();
+        TFSaveFields fields(file);
+        return fields.Flag("knocked out", flag) && fields.Range<u16>("health", health, 0, 100) &&
+               fields.Count("entries", count, 4, 10) && fields.Bytes("entry block", entries, 8) &&
+               fields.MapPoint("position", x, y) && fields.UniqueId("id", ids[0], seen) &&
+               fields.UniqueId("id", ids[1], seen) && file.Serialize(&plain, 4) == VXFILE_OK;
+    };
+    VXFile out;
+    out.OpenMemory();
+    ASSERT_TRUE(transfer(out));
+    const std::vector<u8> bytes = out.TakeBytes();
+    const std::string good(bytes.begin(), bytes.end());
+    std::vector<savegame_sweep::Field> fields;
+    {
+        savegame_sweep::FieldRecorder recorder(good);
+        VXFile in;
+        in.OpenMemory(bytes);
+        ASSERT_TRUE(transfer(in));
+        fields = recorder.Fields();
+    }
+    ASSERT_TRUE(savegame_sweep::ReadFields(savegame_sweep::WriteFields(fields), fields));
+    ASSERT_EQ(fields.size(), 9u);
+    EXPECT_EQ(fields[1].note.name, "health");
+    EXPECT_EQ(fields[1].note.kind, TFSaveFields::kRange);
+    EXPECT_EQ(fields[1].note.high, 100.0);
+    EXPECT_EQ(fields[2].note.unit, 4u);
+    EXPECT_EQ(fields[4].note.kind, TFSaveFields::kMapX);
+    EXPECT_EQ(fields[5].note.kind, TFSaveFields::kMapY);
+    EXPECT_TRUE(std::isnan(fields[5].note.high)) << "no level: no map";
+    EXPECT_EQ(fields[7].note.other, 25u);
+    EXPECT_EQ(fields[8].note.kind, 0u);
+
+    const std::vector<savegame_sweep::Change> plan =
+        savegame_sweep::FieldPlan(good, fields, ~0u, 0, true, ~0u);
+    auto edge = [&](u32 offset, const std::string& name) -> const savegame_sweep::Change*
+    {
+        for (const savegame_sweep::Change& c : plan)
+            if (c.offset == offset && c.edge == name)
+                return &c;
+        ADD_FAILURE() << "no edge \"" << name << "\" at " << offset;
+        return nullptr;
+    };
+    struct Row
+    {
+        u32 offset;
+        const char* edge;
+        std::string value;
+        bool outside;
+    };
+    // After the count: the 8 bytes of the block, the point, the two ids and the plain field.
+    const Row rows[] = {
+        {0, "2 (no flag)", "\x02", true},
+        {1, "one above its range", std::string("\x65\0", 2), true},
+        {1, "one below its range", "\xff\xff", true},
+        {1, "the top of its range", std::string("\x64\0", 2), false},
+        {3, "a count past what the file holds", std::string("\x08\0", 2), true},
+        {3, "a count above its limit", std::string("\x0b\0", 2), true},
+        {3, "as many as the file holds", std::string("\x07\0", 2), false},
+        {13, "not a number", "", true},
+        {13, "both not a number", "", true},
+        {25, "an id another of its kind has", std::string("\x19\0\0\0", 4), true},
+        {29, "9999 (a serial of no element)", std::string("\x0f\x27\0\0", 4), false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.edge);
+        const savegame_sweep::Change* change = edge(row.offset, row.edge);
+        if (!change)
+            continue;
+        EXPECT_EQ(change->outside, row.outside);
+        if (!row.value.empty())
+            EXPECT_EQ(change->value, row.value);
+    }
+    if (const savegame_sweep::Change* c = edge(1, "one above its range"))
+        EXPECT_NE(c->Describe().find("\"health\": field 1 of 2 bytes"), std::string::npos) << c->Describe();
+    if (const savegame_sweep::Change* c = edge(13, "both not a number"))
+        EXPECT_EQ(c->offset2, 17u);
 }
 
 // The field sweep: its own suite, so that the trees whose runs it would only slow can leave it out.
