@@ -834,6 +834,7 @@ inline std::string Misplaced(TFEngine& engine)
     // Leaving soldiers walk a little way beyond the map's edge before they go.
     constexpr float kMargin = 512.0f;
     const VXGeoBoundingBox2D& map = engine.grid.GetMapBox();
+    // The grid keeps its layers 0 to the count, both included.
     const u16 layers = engine.grid.GetLayerCount();
     for (const auto* list : {&engine.pcs, &engine.npcs})
         for (const TFElement* e : list->items)
@@ -841,7 +842,7 @@ inline std::string Misplaced(TFEngine& engine)
             const bool finite = std::isfinite(e->x) && std::isfinite(e->y);
             const bool inside = e->x >= map.min.x - kMargin && e->x <= map.max.x + kMargin &&
                                 e->y >= map.min.y - kMargin && e->y <= map.max.y + kMargin;
-            if (finite && (!e->inWorld || (inside && e->layer < layers)))
+            if (finite && (!e->inWorld || (inside && e->layer <= layers)))
                 continue;
             char text[160];
             std::snprintf(text, sizeof text, "%s %u at %.0f,%.0f layer %u of %u%s",
