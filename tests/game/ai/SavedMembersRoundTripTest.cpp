@@ -368,8 +368,8 @@ template <> struct TFSavedMembersProbe<TFArtificialIntelligence>
             Values<A>(
                 "forbiddenRemarks", [](A & a) -> auto& { return a.forbiddenRemarks; }, 12u, 96u),
             TF_SAVED_FIELD(A, baseSpareWord),
-            // A load ends the remark under way: its own round trip below.
-            saved_members::Unprobed<A>("currentRemark", "the remark's own round trip, below"),
+            // A load ends the remark under way: the soldier's test holds it to that.
+            saved_members::Unprobed<A>("currentRemark", "the load ends it: its own round trip"),
             TF_SAVED_FIELD(A, talkFlags),
             TF_SAVED_FIELD(A, storedPercent),
             TF_SAVED_FIXED(A, percentStored, u8(1)),
@@ -440,20 +440,6 @@ void LoadPeople(DemoLevelFixture& level)
 }
 
 } // namespace
-
-// A soldier's mind, its soldier's part included (the spare word is written there).
-TEST(MindRoundTrip, ASoldierKeepsTheMindOfEveryNPC)
-{
-    DemoLevelFixture level;
-    LoadPeople(level);
-    ASSERT_FALSE(HasFatalFailure());
-    saved_members::Record<TFArtificialIntelligence> record;
-    record.make = [] { return std::unique_ptr<TFArtificialIntelligence>(new TFElementActorSoldier()); };
-    record.serialize = [](TFArtificialIntelligence& mind, VXFile& file) { return mind.SerializeLocal(file); };
-    record.prepare = TFSavedMembersProbe<TFArtificialIntelligence>::OnACommandWaypoint;
-    record.elements = level.engine->GetAllElements();
-    saved_members::ExpectRoundTrip(record);
-}
 
 namespace
 {
@@ -690,12 +676,49 @@ template <> struct TFSavedMembersProbe<TFArtificialMalignity>
     }
 };
 
-// The soldier's own part of his mind's record.
-TEST(MindRoundTrip, ASoldierKeepsHisSoldiersMind)
+// A soldier's mind on one level: the mind's record with his soldier's part (the spare word is
+// written there), the soldier's part alone, and a remark under way at the save.
+TEST(MindRoundTrip, ASoldierKeepsHisMind)
 {
     DemoLevelFixture level;
     LoadPeople(level);
     ASSERT_FALSE(HasFatalFailure());
+    {
+        saved_members::Record<TFArtificialIntelligence> record;
+        record.make = [] { return std::unique_ptr<TFArtificialIntelligence>(new TFElementActorSoldier()); };
+        record.serialize = [](TFArtificialIntelligence& mind, VXFile& file)
+        { return mind.SerializeLocal(file); };
+        record.prepare = TFSavedMembersProbe<TFArtificialIntelligence>::OnACommandWaypoint;
+        record.elements = level.engine->GetAllElements();
+        saved_members::ExpectRoundTrip(record);
+
+        // The remark is read and ended by the load, its talk flags left for its completion:
+        // the record read again holds no remark.
+        using A = TFArtificialIntelligence;
+        record.prepare = nullptr;
+        record.sameBytes = false;
+        const saved_members::Outcome outcome = saved_members::RoundTrip<A>(
+            {Custom<A>(
+                "currentRemark",
+                [](A& a, Context&)
+                {
+                    a.currentRemark = 17;
+                    a.talkFlags = 0x15;
+                },
+                [](const A& saved, const A& loaded) -> std::string
+                {
+                    if (loaded.currentRemark == A::kNoRemark && loaded.talkFlags == 0 &&
+                        loaded.talkDonePending == saved.talkFlags)
+                        return {};
+                    return "remark " + std::to_string(loaded.currentRemark) + ", talk flags " +
+                           std::to_string(loaded.talkFlags) + ", pending " +
+                           std::to_string(loaded.talkDonePending);
+                })},
+            record);
+        EXPECT_TRUE(outcome.unvaried.empty() && outcome.lost.empty() && outcome.faults.empty())
+            << "the remark under way: " << saved_members::Show(outcome.lost)
+            << saved_members::Show(outcome.faults);
+    }
     saved_members::Record<TFArtificialMalignity> record;
     record.make = [] { return std::unique_ptr<TFArtificialMalignity>(new TFElementActorSoldier()); };
     record.serialize = [](TFArtificialMalignity& mind, VXFile& file)
