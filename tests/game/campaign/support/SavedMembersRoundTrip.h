@@ -193,6 +193,10 @@ template <class V> void Vary(V& v, Context& context)
         v = !v;
     else if constexpr (std::is_enum_v<V>)
         v = static_cast<V>(static_cast<std::underlying_type_t<V>>(v) + 1);
+    // A byte the record holds to 0 or 1 (the savegames' flags) takes the other one; a byte
+    // past them steps on.
+    else if constexpr (std::is_integral_v<V> && sizeof(V) == 1)
+        v = static_cast<V>(v == 0 ? 1 : v == 1 ? 0 : v + step);
     else if constexpr (std::is_integral_v<V>)
         v = static_cast<V>(v + step);
     else if constexpr (std::is_floating_point_v<V>)
