@@ -94,7 +94,7 @@ template <> struct TFSavedMembersProbe<TFNoiseRecord>
     static std::vector<saved_members::Member<TFNoiseRecord>> Members()
     {
         return {
-            TF_SAVED_FIELD(TFNoiseRecord, point),  TF_SAVED_FIELD(TFNoiseRecord, layer),
+            TF_SAVED_FIELD(TFNoiseRecord, point),  TF_SAVED_FIXED(TFNoiseRecord, layer, u16(1)),
             TF_SAVED_FIELD(TFNoiseRecord, kind),   TF_SAVED_FIELD(TFNoiseRecord, radius),
             TF_SAVED_FIELD(TFNoiseRecord, height), TF_SAVED_FIELD(TFNoiseRecord, emitter),
         };

@@ -148,7 +148,8 @@ protected:
         pc.x = engine.grid.GetMapBox().max.x + 5000.0f;
         s_misplaced.push_back(savegame_sweep::Misplaced(engine));
         pc.x = x;
-        pc.layer = engine.grid.GetLayerCount();
+        // The grid keeps its layers 0 to the count, both included.
+        pc.layer = static_cast<u16>(engine.grid.GetLayerCount() + 1);
         s_misplaced.push_back(savegame_sweep::Misplaced(engine));
         pc.layer = layer;
     }
