@@ -8,6 +8,8 @@
 // children come to a whistle and run from a soldier chasing them.
 class TFArtificialBonhomie : public virtual TFArtificialIntelligence
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFArtificialBonhomie();
     ~TFArtificialBonhomie() override = default;

@@ -55,6 +55,8 @@ enum AIState : u32
 // is a handle resolved at use: an element destroyed since reads as null and is skipped.
 class TFArtificialIntelligence
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u16 kNoSet = 65535;
     static constexpr u32 kNoRemark = 121;

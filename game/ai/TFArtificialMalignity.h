@@ -21,6 +21,8 @@ class VXGeoVector2D;
 // fields.
 class TFArtificialMalignity : public virtual TFArtificialIntelligence
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // A new soldier is quiet: it counts at alert level 0.
     TFArtificialMalignity();

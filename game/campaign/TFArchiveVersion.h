@@ -144,4 +144,6 @@ enum TFArchiveVersion : u32
     ArchivePostureToggles = 62,
     // The map marks' blink count and the phase of the slot's dotted line.
     ArchiveTitbitPhases = 63,
+    // The projectile's drop flag: a flight that ends over a drop leaves nothing lying.
+    ArchiveProjectileDropFlag = 65,
 };

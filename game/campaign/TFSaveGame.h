@@ -31,7 +31,7 @@ class TFSaveGame
 
 public:
     // The archive version written; files above it come from no known game and are refused.
-    static constexpr u32 kArchiveVersion = ArchiveTitbitPhases;
+    static constexpr u32 kArchiveVersion = ArchiveProjectileDropFlag;
 
     // An empty entry for a list being read.
     explicit TFSaveGame(TFSaveGameManager* owner);

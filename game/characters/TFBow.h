@@ -8,6 +8,8 @@ struct TFShootWeaponProfile;
 // shooter of a level, and what an arrow does. Without a profile every answer is 0.
 class TFBow : public TFWeapon
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFBow() = default;
     // Entry `index` of the shoot-weapon table; an index past the table leaves none.

@@ -13,6 +13,8 @@
 // hint lists: alms from a VIP make the beggar reveal the level's scrolls, one list at a time.
 class TFElementActorCivilian : public TFElementActorNPC, public TFArtificialBonhomie
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kClassCode = 0x0102;
     // The smallest record: no hint lists, no script name.

@@ -34,6 +34,8 @@ struct TFFightLink
 // values are the subclasses'.
 class TFElementActorHuman : public TFElementActor
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u16 kMaxKnockOut = 300;
     static constexpr u16 kKnockedOutFrom = 70;

@@ -56,6 +56,8 @@ enum TFNPCEvent : u32
 // the NPC's tick runs the AI's.
 class TFElementActorNPC : public TFElementActorHuman, public TFArtificialIntelligenceHost, public virtual TFArtificialIntelligence
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kClassCode = 0x0101;
 

@@ -47,6 +47,8 @@ struct TFActionSlot
 // keep recorded commands.
 class TFElementActorPC : public TFElementActorHuman
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u16 kNoSlot = 0xFFFF;
     static constexpr u32 kSlotCount = 3;

@@ -13,6 +13,8 @@ struct TFSoldierProfile;
 // row, company, partner links, alert stance and the apple-hit mark.
 class TFElementActorSoldier : public TFElementActorNPC, public TFArtificialMalignity
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kClassCode = 0x0103;
     // The smallest record: no group members, no script name.

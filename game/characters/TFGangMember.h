@@ -9,6 +9,8 @@ struct TFCharacterProfile;
 // them, so what a mission changes stays with the member.
 class TFGangMember : public TFPCStatus
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Before loading: a default status, no profile.
     TFGangMember() = default;

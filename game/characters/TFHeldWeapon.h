@@ -8,6 +8,8 @@
 // whether it is owned is not saved.
 template <class Weapon> class TFHeldWeapon
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFHeldWeapon() = default;
     explicit TFHeldWeapon(Weapon* borrowed) : m_weapon(borrowed) {}

@@ -10,6 +10,8 @@ struct TFSoldierProfile;
 // one. Skill 0 is hand to hand, skill 1 shooting; any other index is ignored (0 when read).
 class TFHumanStatus
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kHandToHand = 0;
     static constexpr u32 kShooting = 1;

@@ -11,6 +11,8 @@ class VXFile;
 // noise offered to the NPCs. Its saved form is a 28-byte block; the sector is not kept there.
 class TFNoiseRecord
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kSavedSize = 28;
     static constexpr u32 kNoOrder = 283;

@@ -14,6 +14,8 @@ class VXFile;
 // over the game, so that a replayed order (RenewSerial) restarts its animation.
 class TFOrder
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // The code of an order no builder has set: such an order is never added to an element.
     static constexpr u32 kEmptyCode = 291;

@@ -9,6 +9,8 @@
 // last placed it on.
 class TFPCStatus : public TFHumanStatus
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u16 kNoStartSlot = 0xFFFF;
     static constexpr u32 kCounterCount = 9;

@@ -10,6 +10,8 @@ struct TFWeaponProfile;
 // question gets its default answer.
 class TFSword : public TFWeapon
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kThrustCount = 10;
     static constexpr u32 kWordCount = 14;

@@ -9,6 +9,8 @@ class VXFile;
 // frame at 20 frames a second.
 class TFTimedSilhouette
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u16 kMinAlpha = 40;
     static constexpr u16 kAlphaSpan = 60;

@@ -6,6 +6,8 @@
 // A typed view of one weapon profile record; the records belong to the profile manager.
 class TFWeapon
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     virtual ~TFWeapon() = default;
     virtual bool Serialize(VXFile& file) = 0;

@@ -80,6 +80,8 @@ struct TFElementServices
 // element would; the element kinds override what they take part in.
 class TFElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     explicit TFElement(u32 kindWord, u8 blipFlag = 0);
     virtual ~TFElement();

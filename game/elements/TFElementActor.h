@@ -46,6 +46,8 @@ enum TFOrderStatus : u32
 // walks, and saves all of it. The character classes answer their own codes and hand the rest here.
 class TFElementActor : public TFElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     explicit TFElementActor(u32 kindWord, u8 blipFlag = 0);
     ~TFElementActor() override;

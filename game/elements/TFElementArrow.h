@@ -9,6 +9,8 @@
 // sets off targets that take arrows and glances off (spinning) from what turns it away.
 class TFElementArrow : public TFElementProjectile
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFElementArrow(TFElementActorHuman* owner, TFBow* bow);
 

@@ -8,6 +8,8 @@ class TFElementPurse;
 // lands, draws the guards (a detectable of kind 2) and is worth 10 to the PC who takes it.
 class TFElementCoin : public TFElementProjectile
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kFlying = 196, kLying = 197;
     // The detection list a lying coin enters: the guards see it as money on the ground.

@@ -15,6 +15,8 @@ struct TFSpriteDrawParams;
 // picture under it so that it can be painted into the picture and taken out again.
 class TFElementFX : public TFElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // The animated scenery folder's scripts hold effects' sprites.
     static constexpr u32 kSpriteFolder = 2;

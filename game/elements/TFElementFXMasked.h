@@ -6,6 +6,8 @@
 // still while its carrier is stopped and draws nothing while the carrier is inactive.
 class TFElementFXMasked : public TFElementFX
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFElementFXMasked();
 

@@ -21,6 +21,8 @@ class TFWayPoint;
 // direction of travel and by chance.
 class TFElementMobile : public TFElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Command opcodes of waypoint data.
     enum Opcode : u8

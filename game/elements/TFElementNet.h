@@ -12,6 +12,8 @@ class TFElementActorHuman;
 // rider or a PC who carries nets himself spoils the throw: the net drops narrow and empty.
 class TFElementNet : public TFElementProjectile
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kFlying = 196, kWideOpening = 221, kHolding = 222, kWideEmpty = 195, kFolded = 223,
                          kNarrowOpening = 224, kNarrowEmpty = 225, kStanding = 226;

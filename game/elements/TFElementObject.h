@@ -10,6 +10,8 @@ class TFElementObjectTemplate;
 // picks up, carries, throws or shoots. Each kind copies its look from its item's template.
 class TFElementObject : public TFElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     // Interaction codes a hovering PC sees.
     enum InteractionCode : u16

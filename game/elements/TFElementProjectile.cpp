@@ -906,13 +906,23 @@ bool TFElementProjectile::Serialize(VXFile& file)
     if (reading && (!FlightPointOnMap("start point", startPoint) ||
                     (withLast && !FlightPointOnMap("last point", lastPoint))))
         return false;
+    // A flight that ends over a drop vanishes at its end instead of landing; older files lack
+    // the flag and land it.
+    if (file.GetVersion() >= ArchiveProjectileDropFlag)
+    {
+        u8 drop = dropped ? 1 : 0;
+        if (file.Serialize(&drop, 1) != VXFILE_OK)
+            return ProjectileFailed(file);
+        dropped = drop ? 1 : 0;
+    }
+    else
+        dropped = 0;
     if (reading)
     {
         if (!withLast)
             lastPoint = flightPoints.empty() ? GetPlacement().worldPoint : flightPoints.back().point;
         // A projectile saved after its flight has landed already.
         landed = inFlight ? 0 : 1;
-        dropped = 0;
     }
     if (!TFElementObject::Serialize(file))
         return false;

@@ -27,6 +27,8 @@ struct TFFlightPoint
 // step hit. The kinds (arrow, stone, apple, purse, coin, net, nest) add their reactions.
 class TFElementProjectile : public TFElementObject
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kKindWord = 7;
     static constexpr u32 kMaxFlightPoints = 50;

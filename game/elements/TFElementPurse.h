@@ -10,6 +10,8 @@ class TFElementCoin;
 // guards, and it stays behind, invisible, as the holder of its coins.
 class TFElementPurse : public TFElementProjectile
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kFlying = 196, kLying = 197;
     static constexpr u32 kCoinsPerPurse = 5;

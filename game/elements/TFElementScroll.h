@@ -13,6 +13,8 @@ class TFElementBonus;
 // reading it, which asks the scroll's own script whether the reading is done.
 class TFElementScroll : public TFElementObject
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     enum Status : u32
     {

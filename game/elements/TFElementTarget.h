@@ -16,6 +16,8 @@ class TFElementActorPC;
 // which calls the matching script method ("ActivatedByArrow" and so on).
 class TFElementTarget : public TFElementFX
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     enum MaskBits : u32
     {

@@ -11,6 +11,8 @@ class TFElementWaspNest;
 // (farther after one an apple marked), stings him, which sends him swatting, and is gone.
 class TFElementWasp : public TFElementProjectile
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kFlying = 190;
     static constexpr float kChaseRange = 70.0f, kMarkedChaseRange = 210.0f;

@@ -6,6 +6,8 @@
 // guards nearby, and it buzzes for as long as one of them is about.
 class TFElementWaspNest : public TFElementProjectile
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static constexpr u32 kFlying = 196, kLying = 197;
     static constexpr u32 kSwarmSize = 20;

@@ -39,6 +39,8 @@ struct TFPathMovementRequest
 // of them have ended. The sequence owns its elements; elements are added in non-decreasing level.
 class TFSequence
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSequence();
     virtual ~TFSequence();

@@ -44,6 +44,8 @@ constexpr u32 kPriorityAskOwner = 11;
 // it. `next`, `follower`, `sequence` and `owner` are references only.
 class TFSequenceElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSequenceElement(u16 level, u32 actionCode, TFElement* owner);
     // Loading only: the defaults, no id taken; Serialize fills level, code and id.

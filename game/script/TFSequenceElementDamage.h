@@ -7,6 +7,8 @@ struct TFWeaponProfile;
 // Tells a victim who hurts it and how (action codes 38 to 44).
 class TFSequenceElementDamage : public TFSequenceElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSequenceElementDamage(u16 level, u32 actionCode, TFElement* owner, TFElement* attacker);
     TFSequenceElementDamage(u16 level, u32 actionCode, TFElement* owner, TFElement* attacker, u16 amount,

@@ -21,6 +21,8 @@ struct TFGenericParam
 // Setting a key that is already set changes nothing; the updaters change an existing key only.
 class TFSequenceElementGeneric : public TFSequenceElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSequenceElementGeneric(u16 level, u32 actionCode, TFElement* owner);
     TFSequenceElementGeneric();

@@ -41,6 +41,8 @@ class TFSequence;
 // passage, and the transitions at its start and end.
 class TFSequenceElementMovement : public TFSequenceElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSequenceElementMovement(u16 level, u32 actionCode, TFElement* owner);
     // The common walk.

@@ -5,6 +5,8 @@
 // An element aimed at another element: a victim, an object, a lever, the camera's element.
 class TFSequenceElementTarget : public TFSequenceElement
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSequenceElementTarget(u16 level, u32 actionCode, TFElement* owner, TFElement* target);
     TFSequenceElementTarget();

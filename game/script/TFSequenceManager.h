@@ -17,6 +17,8 @@ class VXFile;
 // one built is the process-wide instance until it is destroyed.
 class TFSequenceManager
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     TFSequenceManager();
     virtual ~TFSequenceManager();

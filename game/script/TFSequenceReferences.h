@@ -15,6 +15,8 @@ class VXFile;
 // the pointer reads as null. A failed transfer is reported and gives false.
 class TFSequenceReferences
 {
+    template <class> friend struct TFSavedMembersProbe;
+
 public:
     static bool SerializeElement(VXFile& file, TFElement*& element);
     static bool SerializeSector(VXFile& file, TFSector*& sector);

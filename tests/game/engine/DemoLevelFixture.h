@@ -37,6 +37,8 @@ public:
         bool withSprites = true;
         // The campaign's team enters on the level's start records, as in a game.
         bool placeTeam = false;
+        // The shed and the level's patches.
+        bool withShed = false;
     };
 
     DemoLevelFixture() : m_in(m_folder.Path())
@@ -56,8 +58,8 @@ public:
 
     void LoadContents(const Contents& contents)
     {
-        ASSERT_TRUE(demo_level::Write(contents.pcs, contents.soldiers, contents.bonuses, contents.scrolls, false,
-                                      contents.civilians, demo_data::Folder()));
+        ASSERT_TRUE(demo_level::Write(contents.pcs, contents.soldiers, contents.bonuses, contents.scrolls,
+                                      contents.withShed, contents.civilians, demo_data::Folder()));
         if (contents.withSprites)
         {
             for (const char* folder : {"Data/Characters", "Data/Animations"})

@@ -260,10 +260,11 @@ template <class V> void Vary(V& v, Context& context)
         static_assert(sizeof(V) == 0, "no generic way to vary this member: give it Fixed or Custom");
 }
 
-// A member reached through `get` (a lambda giving a reference to it), varied and compared by type.
-template <class T, class Get> Member<T> Field(std::string name, Get get)
+// A member reached through `get` (a lambda giving a reference to it), compared by its type; the
+// caller gives it its vary.
+template <class T, class Get> Member<T> Compared(std::string name, Get get)
 {
-    return {name, [get](T& t, Context& context) { Vary(get(t), context); },
+    return {name, nullptr,
             [get](const T& a, const T& b) -> std::string
             {
                 auto& va = get(const_cast<T&>(a));
@@ -272,10 +273,18 @@ template <class T, class Get> Member<T> Field(std::string name, Get get)
             }};
 }
 
+// A member reached through `get`, varied and compared by its type.
+template <class T, class Get> Member<T> Field(std::string name, Get get)
+{
+    Member<T> member = Compared<T>(std::move(name), get);
+    member.vary = [get](T& t, Context& context) { Vary(get(t), context); };
+    return member;
+}
+
 // A member set to `value` (a ranged member: a state, an index the record checks).
 template <class T, class Get, class V> Member<T> Fixed(std::string name, Get get, V value)
 {
-    Member<T> member = Field<T>(std::move(name), get);
+    Member<T> member = Compared<T>(std::move(name), get);
     member.vary = [get, value](T& t, Context&) { get(t) = value; };
     return member;
 }
@@ -285,6 +294,24 @@ Member<T> Custom(std::string name, std::function<void(T&, Context&)> vary,
                  std::function<std::string(const T&, const T&)> differs)
 {
     return {std::move(name), std::move(vary), std::move(differs)};
+}
+
+// The member `member` of `Class`, varied and compared by its type; the probe befriended by the
+// class reaches its private members this way.
+#define TF_SAVED_FIELD(Class, member)                                                                        \
+    saved_members::Field<Class>(                                                                             \
+        #member, [](Class & object) -> auto& { return object.member; })
+// The member set to `value`.
+#define TF_SAVED_FIXED(Class, member, value)                                                                 \
+    saved_members::Fixed<Class>(                                                                             \
+        #member, [](Class & object) -> auto& { return object.member; }, value)
+
+// A member the list marks saved that this round trip cannot give a value (it needs a part of the
+// game the test does not build): named, so that the list and the probe still agree, but neither
+// varied nor compared. The reason says what it needs.
+template <class T> Member<T> Unprobed(std::string name, std::string reason)
+{
+    return {std::move(name), nullptr, [reason](const T&, const T&) { return "unprobed: " + reason; }};
 }
 
 // How a class's record is written and read in the round trip.
@@ -299,6 +326,9 @@ template <class T> struct Record
     // Before the vary: puts the object in the state where its members are saved (a list running,
     // a state that writes its extra fields).
     std::function<void(T&)> prepare;
+    // After the vary: brings what the object derives from its members in line with them, as play
+    // keeps it (a mark drawn from a status), so that the record written again is the same.
+    std::function<void(T&)> settle;
     u32 version = TFSaveGame::kArchiveVersion;
     // The object read writes the same record again, byte for byte.
     bool sameBytes = true;
@@ -349,9 +379,12 @@ template <class T> Outcome RoundTrip(const std::vector<Member<T>>& members, cons
     if (record.prepare)
         record.prepare(*varied);
     for (const Member<T>& m : members)
-        m.vary(*varied, context);
+        if (m.vary)
+            m.vary(*varied, context);
+    if (record.settle)
+        record.settle(*varied);
     for (const Member<T>& m : members)
-        if (m.differs(*varied, *fresh).empty())
+        if (m.vary && m.differs(*varied, *fresh).empty())
             outcome.unvaried.push_back(m.name);
 
     bool written = false;
@@ -359,6 +392,9 @@ template <class T> Outcome RoundTrip(const std::vector<Member<T>>& members, cons
     if (!written)
         outcome.faults.push_back("the record of the varied object was not written");
     std::unique_ptr<T> loaded = record.make();
+    // The load reads an element's body into the element of the same serial.
+    if constexpr (std::is_base_of_v<TFElement, T>)
+        loaded->serial = varied->serial;
     VXFile file;
     file.OpenMemory(bytes);
     file.SetVersion(record.version);
@@ -370,7 +406,7 @@ template <class T> Outcome RoundTrip(const std::vector<Member<T>>& members, cons
     if (record.resolve)
         record.resolve(*loaded);
     for (const Member<T>& m : members)
-        if (const std::string d = m.differs(*varied, *loaded); !d.empty())
+        if (const std::string d = m.differs(*varied, *loaded); m.vary && !d.empty())
             outcome.lost.push_back(m.name + ": " + d);
     if (record.sameBytes)
     {
