@@ -219,8 +219,8 @@ template <> struct TFSavedMembersProbe<TFReconnaissanceReport>
                     }),
                 Field<R>(
                     "element", [](auto& r) -> auto& { return r.element; }),
-                Field<R>(
-                    "flag", [](auto& r) -> auto& { return r.flag; })};
+                Fixed<R>(
+                    "flag", [](auto& r) -> auto& { return r.flag; }, u8(1))};
     }
 };
 

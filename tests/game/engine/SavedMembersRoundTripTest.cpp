@@ -165,10 +165,10 @@ template <> struct TFSavedMembersProbe<TFSprite>
                     "m_finishTick", [](auto& s) -> auto& { return s.m_finishTick; }),
                 Field<S>(
                     "m_repeatCount", [](auto& s) -> auto& { return s.m_repeatCount; }),
-                Field<S>(
-                    "m_frameDecoded", [](auto& s) -> auto& { return s.m_frameDecoded; }),
-                Field<S>(
-                    "m_frameMasked", [](auto& s) -> auto& { return s.m_frameMasked; }),
+                Fixed<S>(
+                    "m_frameDecoded", [](auto& s) -> auto& { return s.m_frameDecoded; }, u8(1)),
+                Fixed<S>(
+                    "m_frameMasked", [](auto& s) -> auto& { return s.m_frameMasked; }, u8(1)),
                 Fixed<S>(
                     "m_replacementActive", [](auto& s) -> auto& { return s.m_replacementActive; }, u8(1)),
                 Field<S>(

@@ -69,8 +69,8 @@ template <> struct TFSavedMembersProbe<TFSeekPoint>
                     "deadline", [](auto& s) -> auto& { return s.deadline; }),
                 Field<S>(
                     "percent", [](auto& s) -> auto& { return s.percent; }),
-                Field<S>(
-                    "flag", [](auto& s) -> auto& { return s.flag; })};
+                Fixed<S>(
+                    "flag", [](auto& s) -> auto& { return s.flag; }, u8(1))};
     }
 };
 
