@@ -219,8 +219,8 @@ template <> struct TFSavedMembersProbe<TFReconnaissanceReport>
                     }),
                 Field<R>(
                     "element", [](auto& r) -> auto& { return r.element; }),
-                Field<R>(
-                    "flag", [](auto& r) -> auto& { return r.flag; })};
+                Fixed<R>(
+                    "flag", [](auto& r) -> auto& { return r.flag; }, u8(1))};
     }
 };
 
@@ -323,8 +323,8 @@ template <> struct TFSavedMembersProbe<TFSectorProduction>
                     "stock", [](auto& p) -> auto& { return p.stock; }),
                 Field<P>(
                     "lastYield", [](auto& p) -> auto& { return p.lastYield; }),
-                Field<P>(
-                    "full", [](auto& p) -> auto& { return p.full; })};
+                Fixed<P>(
+                    "full", [](auto& p) -> auto& { return p.full; }, u8(1))};
     }
 };
 
@@ -459,8 +459,8 @@ template <> struct TFSavedMembersProbe<TFCampaign>
                 IndexList<C>(
                     "m_team", [](const C& c) { return Members(c, c.m_team); },
                     [](C& c) { c.m_team = {c.m_roster.at(1).get()}; }),
-                Field<C>(
-                    "m_recruitedFromPool", [](auto& c) -> auto& { return c.m_recruitedFromPool; })};
+                Fixed<C>(
+                    "m_recruitedFromPool", [](auto& c) -> auto& { return c.m_recruitedFromPool; }, u8(1))};
     }
 };
 

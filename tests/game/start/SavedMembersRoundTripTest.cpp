@@ -71,12 +71,12 @@ template <> struct TFSavedMembersProbe<TFMessenger>
                     "focusMode", [](auto& m) -> auto& { return m.focusMode; }),
                 Fixed<M>(
                     "groupSlotMode", [](auto& m) -> auto& { return m.groupSlotMode; }, u8(1)),
-                Field<M>(
-                    "pointerBlocked", [](auto& m) -> auto& { return m.pointerBlocked; }),
+                Fixed<M>(
+                    "pointerBlocked", [](auto& m) -> auto& { return m.pointerBlocked; }, u8(1)),
                 Fixed<M>(
                     "valueWord", [](auto& m) -> auto& { return m.valueWord; }, u16(2)),
-                Field<M>(
-                    "threadMouse", [](auto& m) -> auto& { return m.threadMouse; }),
+                Fixed<M>(
+                    "threadMouse", [](auto& m) -> auto& { return m.threadMouse; }, u8(1)),
                 Field<M>(
                     "wheelCount", [](auto& m) -> auto& { return m.wheelCount; }),
                 Field<M>(

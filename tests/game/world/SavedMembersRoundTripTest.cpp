@@ -69,8 +69,8 @@ template <> struct TFSavedMembersProbe<TFSeekPoint>
                     "deadline", [](auto& s) -> auto& { return s.deadline; }),
                 Field<S>(
                     "percent", [](auto& s) -> auto& { return s.percent; }),
-                Field<S>(
-                    "flag", [](auto& s) -> auto& { return s.flag; })};
+                Fixed<S>(
+                    "flag", [](auto& s) -> auto& { return s.flag; }, u8(1))};
     }
 };
 
@@ -573,6 +573,256 @@ TEST_F(SavedWorldMembers, TheLevelsRecordsComeBack)
             saved_members::ExpectReadBack(patch, patchTrip);
             saved_members::ExpectReadBack(grid, gridTrip);
             saved_members::ExpectReadBack(path, pathTrip);
+        });
+}
+
+} // namespace
+
+// --- The records whose state is a script's variables, and the path finder's -----------------------
+
+#include "game/script/TFWaypointScript.h"
+#include "game/world/TFWayPoint.h"
+
+namespace
+{
+
+// A script machine's plain variables, as words (its natives are handles, with serializers of
+// their own).
+std::string PlainScriptWords(VMCore& machine)
+{
+    std::string out;
+    if (const SCClass* bound = machine.GetBoundClass())
+        for (const auto& variable : bound->variables)
+            if (variable->type.kind != SC_TYPE_NATIVE)
+            {
+                u32 word = 0;
+                std::memcpy(&word, machine.GetMembers().GetPtr(static_cast<u32>(variable->offset)), 4);
+                out += std::to_string(word) + " ";
+            }
+    return out;
+}
+
+void VaryPlainScriptWords(VMCore& machine, u32 by)
+{
+    if (const SCClass* bound = machine.GetBoundClass())
+        for (const auto& variable : bound->variables)
+            if (variable->type.kind != SC_TYPE_NATIVE)
+            {
+                u8* at = machine.GetMembers().GetPtr(static_cast<u32>(variable->offset));
+                u32 word = 0;
+                std::memcpy(&word, at, 4);
+                word += by;
+                std::memcpy(at, &word, 4);
+            }
+}
+
+// The demo's waypoints name no script: the first is given the well's, whose variable the guide's
+// record then holds, in the game that writes and in the game that reads alike.
+void BindTheWellToAWaypoint(TFHikingGuide& guide)
+{
+    TFWayPoint& first = *guide.GetSet(0)->front();
+    first.hasScript = 1;
+    first.scriptClass = "DemoWell";
+    TFWaypointScript::BindAll(guide, true);
+}
+
+// The script zone of the well, the demo's one zone whose class has a variable.
+TFSectorScript* TheWell()
+{
+    for (TFSectorScript* zone : TFFastFindGrid::GetInstance()->ScriptZonesInObjectOrder())
+        if (zone->className == "DemoWell")
+            return zone;
+    return nullptr;
+}
+
+// The path requests the test puts in a queue carry this motion code, which no order gives.
+constexpr u32 kProbeMotion = 0xBEEF;
+
+std::string QueuedRequests(const TFIndexedList<TFPathRequest*>& queue)
+{
+    std::string out;
+    for (const TFPathRequest* r : queue)
+        out += "[" + std::to_string(r->motionCode) + " " + std::to_string(r->priority) + " " +
+               std::to_string(r->layer) + " " + std::to_string(r->movementClass) + " " +
+               saved_members::Show(r->approachDistance) + " " + saved_members::Show(r->goal) + " " +
+               saved_members::Show(r->start) + " " + saved_members::ShowValue(r->actor) + " " +
+               saved_members::ShowValue(r->target) + "]";
+    return out;
+}
+
+// Takes the test's requests out of the queue again, the worker at rest meanwhile, so that the game
+// plays on without them.
+void DropProbeRequests(TFPathFinder& finder)
+{
+    const bool paused = finder.PauseWorker();
+    TFIndexedList<TFPathRequest*>& queue = finder.GetQueue();
+    for (i32 i = queue.GetCount() - 1; i >= 0; --i)
+        if ((*queue.GetAt(i))->motionCode == kProbeMotion)
+        {
+            delete *queue.GetAt(i);
+            queue.RemoveAt(i);
+        }
+    if (paused)
+        finder.ResumeWorker();
+}
+
+} // namespace
+
+template <> struct TFSavedMembersProbe<TFHikingGuide>
+{
+    static constexpr const char* kListed = "TFHikingGuide";
+    static std::string Words(const TFHikingGuide& guide)
+    {
+        std::string out;
+        for (const auto& set : guide.m_sets)
+            for (const auto& w : *set)
+                if (TFWaypointScript* script = TFWaypointScript::Of(w.get()))
+                    out += "[" + PlainScriptWords(script->machine) + "]";
+        return out;
+    }
+    static std::vector<saved_members::ShownMember<TFHikingGuide>> Shown()
+    {
+        using H = TFHikingGuide;
+        return {saved_members::ShownCustom<H>(
+            "m_sets",
+            [](H& guide, saved_members::Context&)
+            {
+                for (const auto& set : guide.m_sets)
+                    for (const auto& w : *set)
+                        if (TFWaypointScript* script = TFWaypointScript::Of(w.get()))
+                            VaryPlainScriptWords(script->machine, 5);
+            },
+            Words)};
+    }
+    static std::vector<saved_members::Member<TFHikingGuide>> Members()
+    {
+        return saved_members::AsMembers(Shown());
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFSectorScript>
+{
+    static constexpr const char* kListed = "TFSectorScript";
+    static std::vector<saved_members::ShownMember<TFSectorScript>> Shown()
+    {
+        using S = TFSectorScript;
+        return {saved_members::ShownCustom<S>(
+                    "actors",
+                    [](S& zone, saved_members::Context& c)
+                    {
+                        zone.actors.Append(c.elements.at(1));
+                        zone.actors.Append(c.elements.at(2));
+                    },
+                    [](const S& zone) { return saved_members::ShowValue(zone.actors); }),
+                saved_members::ShownCustom<S>(
+                    "m_machine",
+                    [](S& zone, saved_members::Context&) { VaryPlainScriptWords(*zone.m_machine, 3); },
+                    [](const S& zone) { return PlainScriptWords(*zone.m_machine); })};
+    }
+    static std::vector<saved_members::Member<TFSectorScript>> Members()
+    {
+        return saved_members::AsMembers(Shown());
+    }
+};
+
+template <> struct TFSavedMembersProbe<TFPathFinder>
+{
+    static constexpr const char* kListed = "TFPathFinder";
+    static TFPathFinder* OfTheEngine() { return TFEngine::GetInstance()->pathFinder.get(); }
+    static std::vector<saved_members::ShownMember<TFPathFinder>> Shown()
+    {
+        using P = TFPathFinder;
+        return {saved_members::ShownCustom<P>(
+                    "m_doorWords",
+                    [](P& p, saved_members::Context&)
+                    {
+                        // A door's state is one of two bit pairs: the lowest pair swapped.
+                        for (auto& words : p.m_doorWords)
+                            for (u32& word : words)
+                                word ^= 3u;
+                    },
+                    [](const P& p)
+                    {
+                        u64 sum = 0;
+                        for (const auto& words : p.m_doorWords)
+                            for (u32 word : words)
+                                sum = sum * 31 + word;
+                        return std::to_string(sum);
+                    }),
+                saved_members::ShownCustom<P>(
+                    "m_queue",
+                    [](P& p, saved_members::Context& c)
+                    {
+                        for (u8 priority = 1; priority <= 2; ++priority)
+                        {
+                            auto* r = new TFPathRequest();
+                            r->motionCode = kProbeMotion, r->priority = priority, r->movementClass = 1;
+                            r->approachDistance = 12.5f * priority;
+                            r->goal = VXGeoPoint2D(400, 420), r->start = VXGeoPoint2D(380.0f + priority, 400);
+                            r->actor = c.elements.at(priority), r->target = c.elements.at(3);
+                            p.m_queue.Append(r);
+                        }
+                    },
+                    [](const P& p) { return QueuedRequests(p.m_queue); })};
+    }
+    static std::vector<saved_members::Member<TFPathFinder>> Members()
+    {
+        return saved_members::AsMembers(Shown());
+    }
+};
+
+namespace
+{
+
+// The hiking guide's, the well's and the path finder's records, written in one run of the demo
+// mission and read into the next; the path finder's worker rests while the test's requests are
+// in its queue, so that it searches none of them.
+TEST_F(SavedWorldMembers, TheScriptsAndThePathFindersRecordsComeBack)
+{
+    saved_members::LevelRecord<TFHikingGuide> guide;
+    guide.find = [] { return TFHikingGuide::GetInstance(); };
+    guide.prepare = [](TFHikingGuide& g) { BindTheWellToAWaypoint(g); };
+    guide.serialize = [](TFHikingGuide& g, VXFile& file)
+    {
+        if (file.IsReading())
+            BindTheWellToAWaypoint(g);
+        return g.Serialize(file);
+    };
+
+    saved_members::LevelRecord<TFSectorScript> well;
+    well.find = [] { return TheWell(); };
+    well.serialize = [](TFSectorScript& zone, VXFile& file) { return zone.Serialize(file); };
+
+    saved_members::LevelRecord<TFPathFinder> finder;
+    finder.find = [] { return TFSavedMembersProbe<TFPathFinder>::OfTheEngine(); };
+    finder.prepare = [](TFPathFinder& p) { p.PauseWorker(); };
+    finder.serialize = [](TFPathFinder& p, VXFile& file)
+    {
+        if (file.IsReading())
+            return p.Serialize(file);
+        const bool written = p.Serialize(file);
+        DropProbeRequests(p);
+        p.ResumeWorker();
+        return written;
+    };
+
+    saved_members::LevelTrip guideTrip, wellTrip, finderTrip;
+    AtTheSecondFrame(
+        [&](TFGame&, const std::vector<TFElement*>& elements)
+        {
+            guideTrip = saved_members::WriteVaried(guide, elements);
+            wellTrip = saved_members::WriteVaried(well, elements);
+            finderTrip = saved_members::WriteVaried(finder, elements);
+        });
+    AtTheSecondFrame(
+        [&](TFGame&, const std::vector<TFElement*>&)
+        {
+            saved_members::ExpectReadBack(guide, guideTrip);
+            saved_members::ExpectReadBack(well, wellTrip);
+            // The worker takes the queue's first request at the read's end, but only the game's own
+            // thread changes the queue.
+            saved_members::ExpectReadBack(finder, finderTrip);
+            DropProbeRequests(*TFSavedMembersProbe<TFPathFinder>::OfTheEngine());
         });
 }
 
