@@ -250,35 +250,6 @@ namespace
 using E = TFEngine;
 using saved_members::ShownCustom;
 
-// A script machine's plain variables (its natives are handles, resolved by their own serializers).
-std::string ScriptWords(VMCore& machine)
-{
-    std::string out;
-    if (const SCClass* bound = machine.GetBoundClass())
-        for (const auto& variable : bound->variables)
-            if (variable->type.kind != SC_TYPE_NATIVE)
-            {
-                u32 word = 0;
-                std::memcpy(&word, machine.GetMembers().GetPtr(static_cast<u32>(variable->offset)), 4);
-                out += std::to_string(word) + " ";
-            }
-    return out;
-}
-
-void VaryScriptWords(VMCore& machine, u32 by)
-{
-    if (const SCClass* bound = machine.GetBoundClass())
-        for (const auto& variable : bound->variables)
-            if (variable->type.kind != SC_TYPE_NATIVE)
-            {
-                u8* at = machine.GetMembers().GetPtr(static_cast<u32>(variable->offset));
-                u32 word = 0;
-                std::memcpy(&word, at, 4);
-                word += by;
-                std::memcpy(at, &word, 4);
-            }
-}
-
 template <class Get> saved_members::ShownMember<E> Flag(std::string name, Get get)
 {
     return ShownCustom<E>(
@@ -394,8 +365,9 @@ template <> struct TFSavedMembersProbe<TFEngine>
             Shown<E>(
                 "cameraMoveStep", [](auto& e) -> auto& { return e.cameraMoveStep; }),
             ShownCustom<E>(
-                "scriptMachine", [](E& e, C&) { VaryScriptWords(e.scriptMachine, 3); },
-                [](const E& e) { return ScriptWords(const_cast<E&>(e).scriptMachine); }),
+                "scriptMachine", [](E& e, C&) { SavedMembersDemoLevel::VaryScriptWords(e.scriptMachine, 3); },
+                [](const E& e)
+                { return SavedMembersDemoLevel::ScriptWords(const_cast<E&>(e).scriptMachine); }),
             ShownCustom<E>(
                 "scriptGlobals", [](E& e, C&) { e.scriptGlobals.Words().push_back(4321); },
                 [](const E& e) { return saved_members::Show(const_cast<E&>(e).scriptGlobals.Words()); }),
@@ -458,7 +430,7 @@ template <> struct TFSavedMembersProbe<TFEngine>
                     for (u16 s = 0; s < e.hikingGuide.GetSetCount(); ++s)
                         for (const auto& w : *e.hikingGuide.GetSet(s))
                             if (TFWaypointScript* script = TFWaypointScript::Of(w.get()))
-                                VaryScriptWords(script->machine, 5);
+                                SavedMembersDemoLevel::VaryScriptWords(script->machine, 5);
                 },
                 [](const E& e)
                 {
@@ -466,7 +438,7 @@ template <> struct TFSavedMembersProbe<TFEngine>
                     for (u16 s = 0; s < e.hikingGuide.GetSetCount(); ++s)
                         for (const auto& w : *e.hikingGuide.GetSet(s))
                             if (TFWaypointScript* script = TFWaypointScript::Of(w.get()))
-                                out += "[" + ScriptWords(script->machine) + "]";
+                                out += "[" + SavedMembersDemoLevel::ScriptWords(script->machine) + "]";
                     return out;
                 }),
             ShownCustom<E>(

@@ -586,36 +586,6 @@ TEST_F(SavedWorldMembers, TheLevelsRecordsComeBack)
 namespace
 {
 
-// A script machine's plain variables, as words (its natives are handles, with serializers of
-// their own).
-std::string PlainScriptWords(VMCore& machine)
-{
-    std::string out;
-    if (const SCClass* bound = machine.GetBoundClass())
-        for (const auto& variable : bound->variables)
-            if (variable->type.kind != SC_TYPE_NATIVE)
-            {
-                u32 word = 0;
-                std::memcpy(&word, machine.GetMembers().GetPtr(static_cast<u32>(variable->offset)), 4);
-                out += std::to_string(word) + " ";
-            }
-    return out;
-}
-
-void VaryPlainScriptWords(VMCore& machine, u32 by)
-{
-    if (const SCClass* bound = machine.GetBoundClass())
-        for (const auto& variable : bound->variables)
-            if (variable->type.kind != SC_TYPE_NATIVE)
-            {
-                u8* at = machine.GetMembers().GetPtr(static_cast<u32>(variable->offset));
-                u32 word = 0;
-                std::memcpy(&word, at, 4);
-                word += by;
-                std::memcpy(at, &word, 4);
-            }
-}
-
 // The demo's waypoints name no script: the first is given the well's, whose variable the guide's
 // record then holds, in the game that writes and in the game that reads alike.
 void BindTheWellToAWaypoint(TFHikingGuide& guide)
@@ -677,7 +647,7 @@ template <> struct TFSavedMembersProbe<TFHikingGuide>
         for (const auto& set : guide.m_sets)
             for (const auto& w : *set)
                 if (TFWaypointScript* script = TFWaypointScript::Of(w.get()))
-                    out += "[" + PlainScriptWords(script->machine) + "]";
+                    out += "[" + SavedMembersDemoLevel::ScriptWords(script->machine) + "]";
         return out;
     }
     static std::vector<saved_members::ShownMember<TFHikingGuide>> Shown()
@@ -690,7 +660,7 @@ template <> struct TFSavedMembersProbe<TFHikingGuide>
                 for (const auto& set : guide.m_sets)
                     for (const auto& w : *set)
                         if (TFWaypointScript* script = TFWaypointScript::Of(w.get()))
-                            VaryPlainScriptWords(script->machine, 5);
+                            SavedMembersDemoLevel::VaryScriptWords(script->machine, 5);
             },
             Words)};
     }
@@ -716,8 +686,9 @@ template <> struct TFSavedMembersProbe<TFSectorScript>
                     [](const S& zone) { return saved_members::ShowValue(zone.actors); }),
                 saved_members::ShownCustom<S>(
                     "m_machine",
-                    [](S& zone, saved_members::Context&) { VaryPlainScriptWords(*zone.m_machine, 3); },
-                    [](const S& zone) { return PlainScriptWords(*zone.m_machine); })};
+                    [](S& zone, saved_members::Context&)
+                    { SavedMembersDemoLevel::VaryScriptWords(*zone.m_machine, 3); },
+                    [](const S& zone) { return SavedMembersDemoLevel::ScriptWords(*zone.m_machine); })};
     }
     static std::vector<saved_members::Member<TFSectorScript>> Members()
     {
