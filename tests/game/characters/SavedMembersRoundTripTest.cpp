@@ -523,19 +523,11 @@ protected:
 
     template <class T> Record<T> Make(std::function<T*()> make)
     {
-        Record<T> record;
-        record.make = [make] { return std::unique_ptr<T>(make()); };
-        record.elements = s_level->engine->allElements.items;
-        return record;
+        return saved_members::RecordOf<T>(std::move(make), s_level->engine->allElements.items);
     }
 
     static inline DemoLevelFixture* s_level = nullptr;
 };
-
-template <class T> bool Own(T& t, VXFile& file)
-{
-    return t.T::Serialize(file);
-}
 
 } // namespace
 
@@ -551,10 +543,10 @@ TEST_F(CharacterRoundTrip, OrdersNoisesAndSilhouettes)
 TEST_F(CharacterRoundTrip, StatusesAndGangMembers)
 {
     Record<TFHumanStatus> human = Make<TFHumanStatus>([] { return new TFHumanStatus(); });
-    human.serialize = Own<TFHumanStatus>;
+    human.serialize = saved_members::OwnRecord<TFHumanStatus>;
     saved_members::ExpectRoundTrip(human);
     Record<TFPCStatus> pc = Make<TFPCStatus>([] { return new TFPCStatus(); });
-    pc.serialize = Own<TFPCStatus>;
+    pc.serialize = saved_members::OwnRecord<TFPCStatus>;
     saved_members::ExpectRoundTrip(pc);
     saved_members::ExpectRoundTrip(
         Make<TFGangMember>([] { return new TFGangMember(Tables().GetCharacters().front(), false); }));
@@ -572,7 +564,7 @@ TEST_F(CharacterRoundTrip, Weapons)
 TEST_F(CharacterRoundTrip, Human)
 {
     Record<TFElementActorHuman> human = Make<TFElementActorHuman>([] { return new TFElementActorSoldier(); });
-    human.serialize = Own<TFElementActorHuman>;
+    human.serialize = saved_members::OwnRecord<TFElementActorHuman>;
     human.resolve = [](TFElementActorHuman&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
     saved_members::ExpectRoundTrip(human);
 }
@@ -581,7 +573,7 @@ TEST_F(CharacterRoundTrip, Human)
 TEST_F(CharacterRoundTrip, NPC)
 {
     Record<TFElementActorNPC> npc = Make<TFElementActorNPC>([] { return new TFElementActorSoldier(); });
-    npc.serialize = Own<TFElementActorNPC>;
+    npc.serialize = saved_members::OwnRecord<TFElementActorNPC>;
     npc.resolve = [](TFElementActorNPC&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
     saved_members::ExpectRoundTrip(npc);
 }

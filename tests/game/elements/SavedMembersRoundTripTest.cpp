@@ -420,10 +420,7 @@ protected:
 
     template <class T> Record<T> Make(std::function<T*()> make)
     {
-        Record<T> record;
-        record.make = [make] { return std::unique_ptr<T>(make()); };
-        record.elements = s_level->engine->allElements.items;
-        return record;
+        return saved_members::RecordOf<T>(std::move(make), s_level->engine->allElements.items);
     }
     static TFElementActorHuman* Hero() { return static_cast<TFElementActorHuman*>(s_level->engine->pcs[0]); }
 
@@ -432,28 +429,22 @@ protected:
     static inline TFElementPurse* s_purse = nullptr;
 };
 
-// A record of the class alone, without what its kinds add after it.
-template <class T> bool Own(T& t, VXFile& file)
-{
-    return t.T::Serialize(file);
-}
-
 } // namespace
 
 TEST_F(ElementRoundTrip, Element)
 {
     Record<TFElement> record = Make<TFElement>([] { return new TFElementFX(); });
-    record.serialize = Own<TFElement>;
+    record.serialize = saved_members::OwnRecord<TFElement>;
     saved_members::ExpectRoundTrip(record);
 }
 
 TEST_F(ElementRoundTrip, ObjectAndScroll)
 {
     Record<TFElementObject> object = Make<TFElementObject>([] { return new TFElementScroll(); });
-    object.serialize = Own<TFElementObject>;
+    object.serialize = saved_members::OwnRecord<TFElementObject>;
     saved_members::ExpectRoundTrip(object);
     Record<TFElementScroll> scroll = Make<TFElementScroll>([] { return new TFElementScroll(); });
-    scroll.serialize = Own<TFElementScroll>;
+    scroll.serialize = saved_members::OwnRecord<TFElementScroll>;
     // The minimap's mark follows the status, as play keeps it.
     scroll.settle = [](TFElementScroll& s) { s.UpdateMinimapCode(); };
     saved_members::ExpectRoundTrip(scroll);
@@ -462,13 +453,13 @@ TEST_F(ElementRoundTrip, ObjectAndScroll)
 TEST_F(ElementRoundTrip, EffectsAndTarget)
 {
     Record<TFElementFX> fx = Make<TFElementFX>([] { return new TFElementFX(); });
-    fx.serialize = Own<TFElementFX>;
+    fx.serialize = saved_members::OwnRecord<TFElementFX>;
     saved_members::ExpectRoundTrip(fx);
     Record<TFElementFXMasked> masked = Make<TFElementFXMasked>([] { return new TFElementFXMasked(); });
-    masked.serialize = Own<TFElementFXMasked>;
+    masked.serialize = saved_members::OwnRecord<TFElementFXMasked>;
     saved_members::ExpectRoundTrip(masked);
     Record<TFElementTarget> target = Make<TFElementTarget>([] { return new TFElementTarget(); });
-    target.serialize = Own<TFElementTarget>;
+    target.serialize = saved_members::OwnRecord<TFElementTarget>;
     saved_members::ExpectRoundTrip(target);
 }
 
@@ -476,28 +467,28 @@ TEST_F(ElementRoundTrip, Projectiles)
 {
     Record<TFElementProjectile> projectile = Make<TFElementProjectile>(
         [] { return new TFElementProjectile(TFElementProjectile::ItemStone, nullptr); });
-    projectile.serialize = Own<TFElementProjectile>;
+    projectile.serialize = saved_members::OwnRecord<TFElementProjectile>;
     saved_members::ExpectRoundTrip(projectile);
 
     // An arrow shot from the hero's bow.
     Record<TFElementArrow> arrow = Make<TFElementArrow>([] { return new TFElementArrow(Hero(), nullptr); });
-    arrow.serialize = Own<TFElementArrow>;
+    arrow.serialize = saved_members::OwnRecord<TFElementArrow>;
     saved_members::ExpectRoundTrip(arrow);
 
     Record<TFElementNet> net = Make<TFElementNet>([] { return new TFElementNet(nullptr); });
-    net.serialize = Own<TFElementNet>;
+    net.serialize = saved_members::OwnRecord<TFElementNet>;
     saved_members::ExpectRoundTrip(net);
     Record<TFElementCoin> coin = Make<TFElementCoin>([] { return new TFElementCoin(nullptr); });
-    coin.serialize = Own<TFElementCoin>;
+    coin.serialize = saved_members::OwnRecord<TFElementCoin>;
     saved_members::ExpectRoundTrip(coin);
     Record<TFElementPurse> purse = Make<TFElementPurse>([] { return new TFElementPurse(nullptr); });
-    purse.serialize = Own<TFElementPurse>;
+    purse.serialize = saved_members::OwnRecord<TFElementPurse>;
     saved_members::ExpectRoundTrip(purse);
     Record<TFElementWaspNest> nest = Make<TFElementWaspNest>([] { return new TFElementWaspNest(); });
-    nest.serialize = Own<TFElementWaspNest>;
+    nest.serialize = saved_members::OwnRecord<TFElementWaspNest>;
     saved_members::ExpectRoundTrip(nest);
     Record<TFElementWasp> wasp = Make<TFElementWasp>([] { return new TFElementWasp(); });
-    wasp.serialize = Own<TFElementWasp>;
+    wasp.serialize = saved_members::OwnRecord<TFElementWasp>;
     saved_members::ExpectRoundTrip(wasp);
 }
 
@@ -506,7 +497,7 @@ TEST_F(ElementRoundTrip, Projectiles)
 TEST_F(ElementRoundTrip, Actor)
 {
     Record<TFElementActor> actor = Make<TFElementActor>([] { return new TFElementActor(ElementActor); });
-    actor.serialize = Own<TFElementActor>;
+    actor.serialize = saved_members::OwnRecord<TFElementActor>;
     actor.resolve = [](TFElementActor&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
     saved_members::ExpectRoundTrip(actor);
 }

@@ -257,11 +257,9 @@ protected:
     // An element's record with its links, resolved by the manager as a load resolves them.
     template <class T> Record<T> Make(std::function<T*()> make)
     {
-        Record<T> record;
-        record.make = [make] { return std::unique_ptr<T>(make()); };
+        Record<T> record = saved_members::RecordOf<T>(std::move(make), s_level->engine->allElements.items);
         record.serialize = [](T& t, VXFile& file) { return t.T::Serialize(file, true); };
         record.resolve = [](T&) { TFSequenceManager::GetInstance()->ResolvePointers(); };
-        record.elements = s_level->engine->allElements.items;
         return record;
     }
 

@@ -340,6 +340,21 @@ template <class T> struct Record
     std::vector<TFElement*> elements;
 };
 
+// The record of fresh objects that `make` builds, whose references may point at `elements`.
+template <class T> Record<T> RecordOf(std::function<T*()> make, std::vector<TFElement*> elements = {})
+{
+    Record<T> record;
+    record.make = [make = std::move(make)] { return std::unique_ptr<T>(make()); };
+    record.elements = std::move(elements);
+    return record;
+}
+
+// A record of the class alone, without what its kinds add after it.
+template <class T> bool OwnRecord(T& t, VXFile& file)
+{
+    return t.T::Serialize(file);
+}
+
 struct Outcome
 {
     // Members whose vary left them as a fresh object holds them: the probe's fault.
